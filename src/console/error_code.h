@@ -1,0 +1,46 @@
+// The failure that console and file operations raise: a numbered error code, as the
+// program shows it to the user, plus the file it concerns (empty when none).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace error {
+constexpr int IllegalFunctionCall = 5;
+constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
+constexpr int DeviceIoError = 57;
+constexpr int DiskFull = 61;
+constexpr int InputPastEnd = 62;
+constexpr int TooManyFiles = 67;
+constexpr int PermissionDenied = 70;
+constexpr int DiskNotReady = 71;
+constexpr int DiskMediaError = 72;
+constexpr int PathFileAccessError = 75;
+constexpr int PathNotFound = 76;
+}  // namespace error
+
+class ErrorCode : public std::runtime_error {
+ public:
+  explicit ErrorCode(int code, std::string file = {});
+
+  int code() const { return code_; }
+  const std::string& file() const { return file_; }
+
+ private:
+  int code_;
+  std::string file_;
+};
+
+// A short English text for a code ("file not found"), for messages outside the screen.
+std::string_view errorMeaning(int code);
+
+// What the program was doing when the operating system refused: the same errno maps to
+// different codes for a read (a missing file is 53) and a write (a missing folder is 76).
+enum class FileAccess { Read, Write };
+
+// Maps an errno value onto the program's error codes; the one table of that mapping.
+int errorCodeFromErrno(int errnoValue, FileAccess access);

@@ -1,0 +1,18 @@
+#include "console/moxsubs.h"
+
+#include "console/console.h"
+
+std::u32string askUpperLine(Console& console, std::string_view prompt) {
+  console.printText(prompt, Then::Stay);
+  std::u32string line = console.inputLine();
+  for (char32_t& c : line) {
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+  }
+  return line;
+}
+
+int readDigitKey(Console& console) {
+  const KeyText key = console.waitKey();
+  if (!key.empty() && key[0] >= U'0' && key[0] <= U'9') return static_cast<int>(key[0] - U'0');
+  return 0;
+}

@@ -1,0 +1,58 @@
+// Data files of numbers: items separated by commas, blanks or line ends, lines ending in
+// CR LF. The writer replaces a file only once everything is written.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+
+// Where a data file of this name is on disk: the name itself when it exists, otherwise
+// a file of the current folder whose name differs only in letter case, otherwise the
+// name as given.
+std::string resolveFileName(const std::string& name);
+
+class NumberFileReader {
+ public:
+  // Error 53 when there is no such file (70, 75, 76 for their causes).
+  static NumberFileReader open(const std::string& name);
+  NumberFileReader(NumberFileReader&&) noexcept;
+  NumberFileReader& operator=(NumberFileReader&&) noexcept;
+  ~NumberFileReader();
+
+  // The next item as a 16-bit integer, rounded half to even; error 6 when it does not fit,
+  // 62 at the end of the file, 13 for a misused type character.
+  std::int16_t readInteger();
+  // The next item rounded to the nearest single.
+  float readSingle();
+  void close();
+
+ private:
+  struct State;
+  explicit NumberFileReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+class NumberFileWriter {
+ public:
+  // Starts a replacement of the named file (or a new file). Error 75 when the file exists
+  // without write permission or is a folder. The file on disk changes only at close.
+  static NumberFileWriter open(const std::string& name);
+  NumberFileWriter(NumberFileWriter&&) noexcept;
+  NumberFileWriter& operator=(NumberFileWriter&&) noexcept;
+  // Without close the old file stays as it was and nothing new is left behind.
+  ~NumberFileWriter();
+
+  // One line: the values with a comma between each two, then CR LF.
+  void writeLine(std::span<const std::int16_t> values);
+  void writeLine(std::initializer_list<std::int16_t> values);
+  // Writes everything to disk and puts it in place of the old file; on failure the old
+  // file stays whole and the error code (61 for a full disk, ...) is raised.
+  void close();
+
+ private:
+  struct State;
+  explicit NumberFileWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};

@@ -1,0 +1,6 @@
+// Menu choice 4: the program grid editor.
+#pragma once
+
+struct Session;
+
+void editProgram(Session& session);

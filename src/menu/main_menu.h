@@ -1,0 +1,16 @@
+// Start-up, the main menu loop, quit and the error trap.
+#pragma once
+
+#include <string>
+
+class Console;
+
+struct RunOutcome {
+  int exitStatus = 0;
+  // One line for standard error once the terminal is given back; empty for none.
+  std::string message;
+};
+
+// Reads the workspace, runs the menu until the user quits and says how the run ended.
+// A Ctrl+C break passes through as ProgramBreak.
+RunOutcome startUp(Console& console);

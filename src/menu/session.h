@@ -1,0 +1,12 @@
+// What lives for the whole run and every command works on.
+#pragma once
+
+#include "console/console.h"
+#include "console/random_generator.h"
+#include "workspace/workspace.h"
+
+struct Session {
+  Console& console;
+  RobotWorkspace workspace;
+  RandomGenerator random;
+};

@@ -1,0 +1,30 @@
+// The robot record of 149 numbers (144 cells column by column, then explosives, chassis
+// type, weapon type, heat sinks, armor) and the workspace files that hold one each.
+#pragma once
+
+#include <string>
+
+#include "workspace/workspace.h"
+
+class NumberFileReader;
+class NumberFileWriter;
+
+inline constexpr const char* MaxFileName = "ZRVMAX.DAT";
+// "ZARVDAT" + n + ".DAT".
+std::string workspaceFileName(int robotNumber);
+
+// Reads 149 items into robot. Errors of the reader pass through (62 short file, 6 range).
+void readRobotRecord(NumberFileReader& reader, Robot& robot);
+// Writes the 149 values, one per line.
+void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
+
+// The first number of the max file, as a single.
+float readRobotCountValue();
+// The robot count the value stands for: its whole part.
+int robotCountFromValue(float value);
+
+// Reads robots 1 to workspace.robotCount from their workspace files.
+void loadWorkspace(RobotWorkspace& workspace);
+// Writes robots 1 to workspace.robotCount to their workspace files, one after another;
+// each file is replaced whole or not at all.
+void saveWorkspace(const RobotWorkspace& workspace);

@@ -1,0 +1,40 @@
+#include "scripted_terminal.h"
+
+#include "console/text_screen.h"
+
+ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
+  for (const char c : text) keys_.push_back(KeyText(1, static_cast<unsigned char>(c)));
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::type(std::u32string_view text) {
+  for (const char32_t c : text) keys_.push_back(KeyText(1, c));
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::press(KeyText key) {
+  keys_.push_back(std::move(key));
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::pressExtended(char32_t scanCode) {
+  return press(extendedKey(scanCode));
+}
+
+KeyText ScriptedTerminal::readKey(int timeoutMs) {
+  if (keys_.empty()) {
+    if (timeoutMs < 0) throw ScriptExhausted();
+    timedWaits.push_back(timeoutMs);
+    return {};
+  }
+  KeyText key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string trimmedRow(const TextScreen& screen, int row) {
+  std::string text = screen.rowText(row);
+  const auto last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}

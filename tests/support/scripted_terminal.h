@@ -1,0 +1,43 @@
+// A terminal for headless tests: keys come from a script, bells and waits are counted.
+// When the script runs out during a wait without limit it throws, so a test cannot hang.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script ran out") {}
+};
+
+class ScriptedTerminal : public Terminal {
+ public:
+  // Each character of text becomes one key ("12\r" is 1, 2, Enter).
+  ScriptedTerminal& type(std::string_view text);
+  ScriptedTerminal& type(std::u32string_view text);
+  ScriptedTerminal& press(KeyText key);
+  // Character 0 plus the scan code.
+  ScriptedTerminal& pressExtended(char32_t scanCode);
+
+  void present(const TextScreen&) override { ++presents; }
+  KeyText readKey(int timeoutMs) override;
+  void bell() override { ++bells; }
+
+  std::size_t keysLeft() const { return keys_.size(); }
+
+  int bells = 0;
+  int presents = 0;
+  // The timeouts of the timed waits that found no key, in milliseconds.
+  std::vector<int> timedWaits;
+
+ private:
+  std::deque<KeyText> keys_;
+};
+
+// The text of one screen row with trailing blanks removed.
+class TextScreen;
+std::string trimmedRow(const TextScreen& screen, int row);
