@@ -34,9 +34,11 @@ class Console {
   // Display form (sign position, digits) and a trailing blank; moves to the next row first
   // when that would not fit in the rest of the row.
   void printNumber(int value, Then then);
+  void printNumber(long long value, Then then);
   void printNumber(float value, Then then);
   // The display form without the trailing blank: " 17", "-5", " .7055475", " 1.677722E+07".
   static std::string numberText(int value);
+  static std::string numberText(long long value);
   static std::string numberText(float value);
   // 1 to 80; 1 while the cursor is in the pending position behind column 80.
   int cursorColumn() const;

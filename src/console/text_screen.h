@@ -35,6 +35,9 @@ class TextScreen {
   // Row 1 to 25, column 1 to 80; the caller checks the range.
   void moveCursor(int row, int column);
   void setColor(std::uint8_t color) { color_ = color; }
+  // The blinking text cursor shows only while the console waits for typed entry.
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; ++revision_; }
+  bool cursorVisible() const { return cursorVisible_; }
 
   std::uint8_t color() const { return color_; }
   int cursorRow() const { return row_; }
@@ -56,5 +59,6 @@ class TextScreen {
   int row_ = 1;
   int column_ = 1;
   std::uint8_t color_ = 7;
+  bool cursorVisible_ = false;
   std::uint64_t revision_ = 0;
 };

@@ -7,5 +7,5 @@ struct Session;
 
 void editHardware(Session& session);
 // Whole numbers from the robot's current values, computed without wrap-around.
-long computeWeight(const HardwareSettings& hardware);
-long computeHeatDissipation(const HardwareSettings& hardware);
+int computeWeight(const HardwareSettings& hardware);
+int computeHeatDissipation(const HardwareSettings& hardware);
