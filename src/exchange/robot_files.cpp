@@ -1,0 +1,39 @@
+// Menu choices 2 and 3: one robot's program and hardware to and from a robot program file
+// (.ZRV), which holds the same record as a workspace file.
+#include <optional>
+#include <string>
+
+#include "console/number_files.h"
+#include "exchange/file_commands.h"
+#include "exchange/file_name_prompt.h"
+#include "menu/robot_prompt.h"
+#include "menu/session.h"
+#include "workspace/robot_records.h"
+
+// The record is read into a copy and the robot changes only once all 149 values are in,
+// so a missing, short or bad file leaves the robot as it was.
+void loadRobotProgram(Session& session) {
+  const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
+  const std::optional<std::string> fileName =
+      askFileName(session.console, FileNameHeader, RobotProgramExtension);
+  if (!fileName) return;
+
+  NumberFileReader reader = NumberFileReader::open(*fileName);
+  Robot loaded;
+  readRobotRecord(reader, loaded);
+  reader.close();
+  session.workspace.robot(robotNumber) = loaded;
+}
+
+// An existing file of that name is replaced without a question; the writer puts the new
+// file in place only when all of it is written.
+void saveRobotProgram(Session& session) {
+  const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
+  const std::optional<std::string> fileName =
+      askFileName(session.console, FileNameHeader, RobotProgramExtension);
+  if (!fileName) return;
+
+  NumberFileWriter writer = NumberFileWriter::open(*fileName);
+  writeRobotRecord(writer, session.workspace.robot(robotNumber));
+  writer.close();
+}
