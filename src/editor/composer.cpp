@@ -1,0 +1,170 @@
+// The composer's menus and the codes they lead to, as one table walked by one loop.
+#include "editor/composer.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/moxsubs.h"
+#include "menu/session.h"
+
+namespace {
+
+// What a menu does to screen row 24 after drawing its line on row 23.
+enum class Row24 { Untouched, SecondLine, Cleared };
+
+// Menus are named by their place in the table; Done ends the walk.
+enum MenuId {
+  Done = -1,
+  GroupMenu,
+  CommandsMenu,
+  MoveMenu,
+  DirectionMenu,
+  IfKindMenu,
+  StatusMenu,
+  EnemyMenu,
+  FriendMenu,
+  ObstacleMenu,
+  BranchMenu,
+  MiscellaneousMenu,
+  ConnectorDirectionMenu,
+  GotoColumnMenu,
+  GotoRowMenu,
+};
+
+// One accepted answer: what it adds to the code and which menu follows. The only step
+// of a typed menu adds its number times `add` instead.
+struct Step {
+  int add;
+  MenuId next;
+};
+
+struct ComposerMenu {
+  std::string_view line;
+  // The line is printed padded with blanks to this width.
+  int width;
+  Then lineEnd;
+  Row24 row24;
+  // 0: answered by one digit key from 1 to `highest`. Otherwise the number is typed at
+  // this column of row 23 and must lie from 1 to `highest`.
+  int entryColumn;
+  int highest;
+  std::array<Step, 9> steps;
+};
+
+constexpr std::string_view CommandsSecondLine = "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN";
+constexpr int Row24ClearWidth = 74;
+
+constexpr ComposerMenu Menus[] = {
+    // GroupMenu
+    {" 1-COMMANDS  2-IF STATEMENTS  3-MISCELLANEOUS", 75, Then::NewLine, Row24::Untouched, 0, 3,
+     {{{0, CommandsMenu}, {0, IfKindMenu}, {0, MiscellaneousMenu}}}},
+    // CommandsMenu: attack, move, left turn, right turn, random turn, random spin, overburn
+    // on, overburn off, toggle overburn; each then asks for the direction.
+    {"1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN", 74, Then::NewLine,
+     Row24::SecondLine, 0, 9,
+     {{{1, DirectionMenu}, {0, MoveMenu}, {9, DirectionMenu}, {13, DirectionMenu},
+       {17, DirectionMenu}, {25, DirectionMenu}, {29, DirectionMenu}, {33, DirectionMenu},
+       {37, DirectionMenu}}}},
+    // MoveMenu
+    {"1-MOVE  2-SIDESLIP 'L'  3-SIDESLIP 'R'", 74, Then::NewLine, Row24::Cleared, 0, 3,
+     {{{5, DirectionMenu}, {77, DirectionMenu}, {81, DirectionMenu}}}},
+    // DirectionMenu: up, right, down, left follow each other within a command family.
+    {"PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 74, Then::NewLine,
+     Row24::Cleared, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
+    // IfKindMenu
+    {"1-STATUS  2-ENEMY  3-FRIEND  4-OBSTACLE", 74, Then::NewLine, Row24::Untouched, 0, 4,
+     {{{0, StatusMenu}, {0, EnemyMenu}, {0, FriendMenu}, {0, ObstacleMenu}}}},
+    // StatusMenu
+    {"1-OVERBURN  2-ARMOR<=5%  3-ARMOR<=10%  4-ARMOR<=25%  5-ARMOR<=50%", 73, Then::NewLine,
+     Row24::Untouched, 0, 5,
+     {{{42, BranchMenu}, {44, BranchMenu}, {46, BranchMenu}, {48, BranchMenu},
+       {50, BranchMenu}}}},
+    // EnemyMenu
+    {"1-ENEMY HERE  2-ENEMY THERE'F'  3-ENEMY THERE'L'  4-ENEMY THERE'R'", 73, Then::NewLine,
+     Row24::Untouched, 0, 4,
+     {{{52, BranchMenu}, {54, BranchMenu}, {56, BranchMenu}, {58, BranchMenu}}}},
+    // FriendMenu
+    {"FR.=FRIEND  1-FR.HERE  2-FR.THERE'F'  3-FR.THERE'L'  4-FR.THERE'R'", 73, Then::NewLine,
+     Row24::Untouched, 0, 4,
+     {{{66, BranchMenu}, {68, BranchMenu}, {70, BranchMenu}, {72, BranchMenu}}}},
+    // ObstacleMenu
+    {"1-OBSTACLE 'F'  2-OBSTACLE 'L'  3-OBSTACLE 'R'", 73, Then::NewLine, Row24::Untouched, 0,
+     3, {{{60, BranchMenu}, {62, BranchMenu}, {64, BranchMenu}}}},
+    // BranchMenu: the even code of an IF pair sends yes to the right.
+    {"1-YES=RIGHT, NO=DOWN    2-YES=DOWN, NO=RIGHT", 74, Then::NewLine, Row24::Untouched, 0, 2,
+     {{{0, Done}, {1, Done}}}},
+    // MiscellaneousMenu: a jump's base is 100, its target adds 10 * column + row.
+    {"1-DESTRUCT  2-CONNECTOR  3-RANDOM (R/D)  4-BLANK  5-GOTO X,Y", 74, Then::NewLine,
+     Row24::Untouched, 0, 5,
+     {{{99, Done}, {21, ConnectorDirectionMenu}, {100, Done}, {0, Done}, {100, GotoColumnMenu}}}},
+    // ConnectorDirectionMenu: one blank shorter than the commands' direction line, and it
+    // leaves row 24 alone.
+    {"PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 73, Then::NewLine,
+     Row24::Untouched, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
+    // GotoColumnMenu
+    {"PROGRAM CURSOR DESTINATION 'X' (1 TO 16):", 74, Then::NewLine, Row24::Untouched, 42,
+     ProgramColumns, {{{10, GotoRowMenu}}}},
+    // GotoRowMenu
+    {"PROGRAM CURSOR DESTINATION 'Y' (1 TO 9):", 73, Then::NewLine, Row24::Untouched, 41,
+     ProgramRows, {{{1, Done}}}},
+};
+
+void drawMenu(Console& console, const ComposerMenu& menu) {
+  std::string line(menu.line);
+  line.resize(static_cast<std::size_t>(menu.width), ' ');
+  console.locate(23, 1);
+  console.printText(line, menu.lineEnd);
+  if (menu.row24 == Row24::SecondLine) {
+    console.locate(24, 1);
+    console.printText(CommandsSecondLine, Then::Stay);
+  } else if (menu.row24 == Row24::Cleared) {
+    console.locate(24, 1);
+    console.printText(std::string(Row24ClearWidth, ' '), Then::Stay);
+  }
+}
+
+// Keys outside the menu's range are dropped without a sign; the menu stays as it is.
+int askDigit(Console& console, int highest) {
+  for (;;) {
+    const int digit = readDigitKey(console);
+    if (digit >= 1 && digit <= highest) return digit;
+  }
+}
+
+// The menu line is drawn again before every try, as the entry may have spoilt it.
+float askTypedNumber(Console& console, const ComposerMenu& menu) {
+  for (;;) {
+    drawMenu(console, menu);
+    console.locate(23, menu.entryColumn);
+    const float answer = console.inputNumber("");
+    if (answer >= 1 && answer <= static_cast<float>(menu.highest)) return answer;
+  }
+}
+
+}  // namespace
+
+InstructionCode composeInstruction(Session& session, int robotNumber, int x, int y) {
+  Console& console = session.console;
+  // A typed jump target may have a fraction, so the code is summed as a real number.
+  double code = 0;
+  for (MenuId id = GroupMenu; id != Done;) {
+    const ComposerMenu& menu = Menus[id];
+    if (menu.entryColumn == 0) {
+      drawMenu(console, menu);
+      const Step& step = menu.steps[static_cast<std::size_t>(askDigit(console, menu.highest) - 1)];
+      code += step.add;
+      id = step.next;
+    } else {
+      const Step& step = menu.steps[0];
+      code += step.add * static_cast<double>(askTypedNumber(console, menu));
+      id = step.next;
+    }
+  }
+  // The nearest whole number; exactly halfway goes to the even one, as in the data files.
+  const auto stored = static_cast<InstructionCode>(std::nearbyint(code));
+  session.workspace.robot(robotNumber).program.at(x, y) = stored;
+  return stored;
+}

@@ -1,0 +1,191 @@
+// Menu choice 4: one robot's program as a 16 x 9 grid of codes, a cursor moved by the
+// cursor block or the digit keys, the description of the cursor cell, and SPACE to place
+// a new code, typed or composed.
+#include "editor/grid_editor.h"
+
+#include <cmath>
+#include <string>
+
+#include "console/console.h"
+#include "editor/composer.h"
+#include "editor/instruction_codes.h"
+#include "menu/robot_prompt.h"
+#include "menu/session.h"
+
+namespace {
+
+enum class EditMode { DirectInput = 0, MenuSelect = 1 };
+
+constexpr int HeaderColor = 3;
+constexpr int TextColor = 7;
+constexpr int DestructColor = 12;
+constexpr int CodeColor = 15;
+constexpr int CursorColor = 30;
+
+constexpr int ColumnHeaderRow = 5;
+constexpr int DescriptionRow = 23;
+constexpr int HighestDirectCode = 270;
+// Blanks that wipe the direct-input prompt and the typed answer.
+constexpr int PromptClearWidth = 73;
+
+// The cursor block and Home/End/PgUp/PgDn act as the digits of the numeric keypad.
+struct KeypadKey {
+  char32_t scanCode;
+  char32_t digit;
+};
+constexpr KeypadKey KeypadKeys[] = {
+    {scan::End, U'1'},    {scan::Down, U'2'}, {scan::PageDown, U'3'}, {scan::Left, U'4'},
+    {scan::Right, U'6'},  {scan::Home, U'7'}, {scan::Up, U'8'},       {scan::PageUp, U'9'},
+};
+
+// The cursor step of each digit key, laid out as on the keypad; 0 and 5 stay.
+struct CursorStep {
+  int dx;
+  int dy;
+};
+constexpr CursorStep DigitSteps[10] = {
+    {0, 0},  {-1, 1}, {0, 1},  {1, 1}, {-1, 0},
+    {0, 0},  {1, 0},  {-1, -1}, {0, -1}, {1, -1},
+};
+
+int cellRow(int y) { return 2 * y + 4; }
+int cellColumn(int x) { return 4 * x; }
+
+void printCell(Session& session, int robot, int x, int y, int color, Then then) {
+  Console& console = session.console;
+  console.locate(cellRow(y), cellColumn(x));
+  console.setColor(color);
+  console.printNumber(static_cast<int>(session.workspace.robot(robot).program.at(x, y)), then);
+}
+
+// A header is the number with ":" over its trailing blank.
+void printHeader(Console& console, int value, Then then) {
+  console.setColor(HeaderColor);
+  console.printNumber(value, Then::Stay);
+  console.locate(std::nullopt, console.cursorColumn() - 1);
+  console.printText(":", then);
+}
+
+EditMode askEditMode(Console& console) {
+  for (;;) {
+    console.printText("1-DIRECT INPUT", Then::NewLine);
+    console.printText("2-MENU SELECT", Then::NewLine);
+    const float answer = console.inputNumber("CHOICE");
+    if (answer == 1) return EditMode::DirectInput;
+    if (answer == 2) return EditMode::MenuSelect;
+  }
+}
+
+void drawScreen(Session& session, int robot) {
+  Console& console = session.console;
+  console.clearScreen();
+  console.printText("PROGRAM OF ROBOT #", Then::Stay);
+  console.printNumber(robot, Then::Stay);
+  console.printText("    (Press 'Q' to return to menu)", Then::NewLine);
+  console.printText("For instructions and descriptions of number codes see file 'MOX.TXT'",
+                    Then::NewLine);
+  console.printText("TO SAVE OR LOAD A PROGRAM YOU MUST RETURN TO THE MAIN MENU.", Then::NewLine);
+  console.printText("CURSOR KEYS-MOVE CURSOR    Q-RETURN TO MENU    SPACE-EDIT PROGRAM ELEMENT",
+                    Then::NewLine);
+  for (int x = 1; x <= ProgramColumns; ++x) {
+    for (int y = 1; y <= ProgramRows; ++y) {
+      printCell(session, robot, x, y, CodeColor, Then::NewLine);
+      console.locate(ColumnHeaderRow, cellColumn(x));
+      printHeader(console, x, Then::Stay);
+      if (x == 1) {
+        console.locate(cellRow(y), 1);
+        printHeader(console, y, Then::NewLine);
+      }
+    }
+  }
+}
+
+void drawDescription(Console& console, InstructionCode code) {
+  console.setColor(TextColor);
+  const InstructionDescription description = describeInstruction(code);
+  if (description.kind == DescriptionKind::Destruct) {
+    console.setColor(DestructColor);
+  } else if (description.kind == DescriptionKind::Unknown) {
+    console.beep();
+    console.setColor(CursorColor);
+  }
+  console.locate(DescriptionRow, 1);
+  console.printText(description.text, Then::NewLine);
+}
+
+// The cursor block becomes keypad digits and letters become capitals; other keys keep
+// their text and so match no command.
+KeyText normalizedKey(KeyText key) {
+  if (isExtendedKey(key)) {
+    for (const KeypadKey& keypad : KeypadKeys) {
+      if (key[1] == keypad.scanCode) return KeyText(1, keypad.digit);
+    }
+    return key;
+  }
+  if (key.size() == 1 && key[0] >= U'a' && key[0] <= U'z') key[0] = key[0] - U'a' + U'A';
+  return key;
+}
+
+InstructionCode askDirectCode(Console& console) {
+  for (;;) {
+    console.setColor(TextColor);
+    console.locate(DescriptionRow, 1);
+    const float answer = console.inputNumber("WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE");
+    if (answer == std::trunc(answer) && answer >= 0 && answer <= HighestDirectCode) {
+      return static_cast<InstructionCode>(answer);
+    }
+  }
+}
+
+}  // namespace
+
+void editProgram(Session& session) {
+  Console& console = session.console;
+  console.resetTextMode();
+  const EditMode mode = askEditMode(console);
+  const int robot = askRobotNumber(session, "FOR WHICH ROBOT");
+  RobotProgram& program = session.workspace.robot(robot).program;
+  drawScreen(session, robot);
+
+  int x = 1;
+  int y = 1;
+  // A one-digit code drawn over a longer one would leave the old value's last digit in
+  // the cell's fourth column; the next redraw blanks it.
+  bool padNextRedraw = false;
+  for (;;) {
+    printCell(session, robot, x, y, CursorColor, Then::Stay);
+    if (padNextRedraw) {
+      padNextRedraw = false;
+      console.printText(" ", Then::Stay);
+    }
+    drawDescription(console, program.at(x, y));
+
+    const KeyText key = normalizedKey(console.waitKey());
+    if (key.size() != 1) continue;
+    const char32_t c = key[0];
+    if (c >= U'0' && c <= U'9') {
+      printCell(session, robot, x, y, CodeColor, Then::NewLine);
+      const CursorStep step = DigitSteps[c - U'0'];
+      const int newX = x + step.dx;
+      const int newY = y + step.dy;
+      // A move that would leave the grid in either coordinate does not happen at all.
+      if (newX >= 1 && newX <= ProgramColumns && newY >= 1 && newY <= ProgramRows) {
+        x = newX;
+        y = newY;
+      }
+      printCell(session, robot, x, y, CursorColor, Then::NewLine);
+      console.setColor(TextColor);
+    } else if (c == U' ' && mode == EditMode::DirectInput) {
+      const InstructionCode code = askDirectCode(console);
+      console.locate(DescriptionRow, 1);
+      console.printText(std::string(PromptClearWidth, ' '), Then::Stay);
+      padNextRedraw = code <= 9;
+      program.at(x, y) = code;
+    } else if (c == U' ' && mode == EditMode::MenuSelect) {
+      padNextRedraw = composeInstruction(session, robot, x, y) <= 9;
+    } else if (c == U'Q') {
+      console.setColor(TextColor);
+      return;
+    }
+  }
+}

@@ -1,0 +1,22 @@
+// What the numbers in a program cell mean: the families of instruction codes and the
+// one-line description the grid editor shows for the code under its cursor.
+#pragma once
+
+#include <string>
+
+#include "workspace/workspace.h"
+
+// How the editor shows a description: grey, light red for the self-destruct code, or
+// blinking yellow with a beep for a number that names no instruction.
+enum class DescriptionKind { Plain, Destruct, Unknown };
+
+struct InstructionDescription {
+  // Always exactly DescriptionWidth characters, padded with blanks.
+  std::string text;
+  DescriptionKind kind = DescriptionKind::Unknown;
+};
+
+constexpr int DescriptionWidth = 79;
+
+// Describes any 16-bit value; values outside the code families are "UNKNOWN ".
+InstructionDescription describeInstruction(InstructionCode code);
