@@ -1,0 +1,126 @@
+// Menu choice 5: the hardware screen. The marker moves over the five values, +/- step the
+// marked one within its limits, and the weight and heat figures follow on every key.
+#include "hardware/hardware_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "menu/robot_prompt.h"
+#include "menu/session.h"
+
+namespace {
+
+struct HardwareLine {
+  std::string_view label;  // 26 characters; the value's sign position covers the last dot
+  std::int16_t HardwareSettings::*field;
+  int lowerLimit;
+  int upperLimit;
+  int step;
+};
+
+constexpr std::array<HardwareLine, 5> HardwareLines{{
+    {"1-Chassis type:...........", &HardwareSettings::chassisType, 1, 5, 1},
+    {"2-Weapon type:............", &HardwareSettings::weaponType, 1, 5, 1},
+    {"3-Heat sinks:.............", &HardwareSettings::heatSinks, 1, 20, 1},
+    {"4-Explosives:.............", &HardwareSettings::explosives, 1, 20, 1},
+    {"5-Armor:..................", &HardwareSettings::armor, 10, 200, 10},
+}};
+
+constexpr int LineCount = static_cast<int>(HardwareLines.size());
+constexpr int ValueColumn = 26;
+constexpr int FigureColumn = 45;
+constexpr int NormalColor = 7;
+constexpr int MarkerColor = 14;
+
+// Line n stands on screen row n + 1, below the help row.
+int lineRow(int line) { return line + 1; }
+
+void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int selectedLine) {
+  console.locate(1, 1);
+  console.printText("Use the up/down arrows to move cursor, +/- to change setting, 'Q' to quit",
+                    Then::NewLine);
+  for (const HardwareLine& line : HardwareLines) console.printText(line.label, Then::NewLine);
+  for (int line = 1; line <= LineCount; ++line) {
+    console.locate(lineRow(line), ValueColumn);
+    console.printNumber(static_cast<int>(hardware.*HardwareLines[line - 1].field), Then::Stay);
+    // Rubs out what a longer earlier value left behind.
+    console.printText("      ", Then::NewLine);
+  }
+  console.locate(3, FigureColumn);
+  console.printText("Weight:", Then::Stay);
+  console.printNumber(computeWeight(hardware), Then::NewLine);
+  console.locate(4, FigureColumn);
+  console.printText("Suggested max weight: 3200", Then::NewLine);
+  console.locate(6, FigureColumn);
+  console.printText("Heat dissipation:", Then::Stay);
+  console.printNumber(computeHeatDissipation(hardware), Then::NewLine);
+  console.locate(7, FigureColumn);
+  console.printText("heat generated:", Then::Stay);
+  console.printNumber(static_cast<int>(hardware.weaponType), Then::NewLine);
+  console.setColor(MarkerColor);
+  console.locate(lineRow(selectedLine), ValueColumn);
+  console.printText(">", Then::Stay);
+  console.setColor(NormalColor);
+}
+
+// Letters a to z become capitals in every character of the key text, so Alt+F1, Alt+F4,
+// Alt+F6 and Alt+F9 (scan codes 'h', 'k', 'm', 'p') act as Up, Left, Right and Down.
+KeyText upperCased(KeyText key) {
+  for (char32_t& c : key) {
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+  }
+  return key;
+}
+
+// The step is taken in int, wider than the stored 16 bits, so a value beyond a limit (read
+// from a file) lands on that limit instead of wrapping round to the other end of the range.
+void stepValue(std::int16_t& value, const HardwareLine& line, int direction) {
+  const int stepped = value + direction * line.step;
+  if (direction > 0) {
+    value = static_cast<std::int16_t>(std::min(stepped, line.upperLimit));
+  } else {
+    value = static_cast<std::int16_t>(std::max(stepped, line.lowerLimit));
+  }
+}
+
+}  // namespace
+
+int computeWeight(const HardwareSettings& hardware) {
+  return 100 * hardware.explosives + 200 * hardware.weaponType + 200 * hardware.heatSinks +
+         10 * hardware.armor - 200 * hardware.chassisType + 1000;
+}
+
+int computeHeatDissipation(const HardwareSettings& hardware) {
+  return std::max(hardware.heatSinks - hardware.chassisType + 1, 0);
+}
+
+void editHardware(Session& session) {
+  Console& console = session.console;
+  const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
+  HardwareSettings& hardware = session.workspace.robot(robotNumber).hardware;
+  console.clearScreen();
+  int selectedLine = 1;
+  console.setColor(NormalColor);
+  for (;;) {
+    drawHardwareScreen(console, hardware, selectedLine);
+    KeyText key = upperCased(console.waitKey());
+    if (isExtendedKey(key)) {
+      switch (key[1]) {
+        case scan::Down: ++selectedLine; break;
+        case scan::Up: --selectedLine; break;
+        case scan::Left: key = U"-"; break;
+        case scan::Right: key = U"+"; break;
+        default: break;
+      }
+    }
+    if (selectedLine < 1) selectedLine += LineCount;
+    if (selectedLine > LineCount) selectedLine -= LineCount;
+    const HardwareLine& line = HardwareLines[selectedLine - 1];
+    if (key == U"+" || key == U"=") stepValue(hardware.*line.field, line, +1);
+    if (key == U"-") stepValue(hardware.*line.field, line, -1);
+    if (key == U"Q") return;
+  }
+}

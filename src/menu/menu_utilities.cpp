@@ -1,0 +1,78 @@
+// The small menu commands that need no screen of their own: restore the default program,
+// the three listings, fill a program with random codes, and the read-only program view.
+#include "menu/menu_utilities.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "menu/robot_prompt.h"
+#include "menu/session.h"
+
+namespace {
+
+constexpr std::string_view PressAnyKey = "PRESS ANY KEY TO CONTINUE:";
+
+// The whole part of v x 101 for v = state / 2^24, worked out on the state in integers:
+// a single cannot hold state x 101 exactly and could round up to the next code.
+InstructionCode randomCode(RandomGenerator& random) {
+  random.next();
+  return static_cast<InstructionCode>((std::uint64_t{random.state()} * 101) >> 24);
+}
+
+}  // namespace
+
+void restoreDefaultProgram(Session& session) {
+  const int robotNumber = askRobotNumber(session, "WHICH ROBOT");
+  session.workspace.robot(robotNumber).program = DefaultProgram;
+}
+
+// The listing follows the menu and the "CHOICE" answer; the key that ends it is swallowed
+// here, so the menu does not see it.
+void listRobotProgramFiles(Session& session) {
+  session.console.runShellCommand("DIR *.ZRV /P");
+  session.console.waitKey();
+}
+
+void listBareProgramFiles(Session& session) {
+  session.console.runShellCommand("DIR *.MOX /P");
+  session.console.waitKey();
+}
+
+void randomizeProgram(Session& session) {
+  const int robotNumber = askRobotNumber(session, "WHICH ROBOT");
+  RobotProgram& program = session.workspace.robot(robotNumber).program;
+  // Row after row, so the codes come out in reading order.
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = randomCode(session.random);
+  }
+}
+
+void listAllFiles(Session& session) {
+  session.console.listFiles();
+  session.console.printText(PressAnyKey, Then::NewLine);
+  session.console.waitKey();
+}
+
+void viewProgram(Session& session) {
+  Console& console = session.console;
+  // The prompt comes below the menu, so the screen is not cleared before it.
+  console.resetTextMode();
+  const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
+  const RobotProgram& program = session.workspace.robot(robotNumber).program;
+  console.clearScreen();
+  console.printText("PROGRAM OF ROBOT #", Then::Stay);
+  console.printNumber(robotNumber, Then::NewLine);
+  console.printText("", Then::NewLine);
+  // Column after column: a code of four or more digits is partly covered by the next
+  // column's number, which starts four columns further on.
+  for (int x = 1; x <= ProgramColumns; ++x) {
+    for (int y = 1; y <= ProgramRows; ++y) {
+      console.locate(2 * y, 4 * x);
+      console.printNumber(static_cast<int>(program.at(x, y)), Then::NewLine);
+    }
+  }
+  console.printText("", Then::NewLine);
+  console.printText("", Then::NewLine);
+  console.printText(PressAnyKey, Then::NewLine);
+  console.waitKey();
+}
