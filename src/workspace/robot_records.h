@@ -20,7 +20,8 @@ void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
 
 // The first number of the max file, as a single.
 float readRobotCountValue();
-// The robot count the value stands for: its whole part.
+// The robot count the value stands for, its whole part, when that lies from 1 to the
+// capacity; 0 for any other value, which the program refuses.
 int robotCountFromValue(float value);
 
 // Reads robots 1 to workspace.robotCount from their workspace files.

@@ -1,0 +1,331 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "console/error_code.h"
+#include "console/number_syntax.h"
+
+namespace {
+
+constexpr std::size_t MaxEntryLength = 255;
+
+bool isWordCharacter(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
+bool isFunctionKey(char32_t scanCode) {
+  return (scanCode >= scan::F1 && scanCode < scan::F1 + 10) || scanCode == scan::F11 ||
+         scanCode == scan::F12;
+}
+
+// UTF-8 to code points; a byte that does not begin a valid sequence prints as U+FFFD, so
+// a strange file name still shows one mark per bad byte.
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
+                              : (lead >> 3) == 0x1E ? 3 : 4;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    bool valid = extra < 4 && i + extra < text.size();
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (valid) {
+      out += c;
+      i += extra + 1;
+    } else {
+      out += U'\uFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
+
+void Console::clearScreen() { screen_.clear(); }
+
+void Console::resetTextMode() {}
+
+void Console::locate(std::optional<int> row, std::optional<int> column) {
+  const int newRow = row.value_or(screen_.cursorRow());
+  const int newColumn = column.value_or(cursorColumn());
+  if (newRow < 1 || newRow > TextScreen::Rows || newColumn < 1 || newColumn > TextScreen::Columns) {
+    throw ErrorCode(error::IllegalFunctionCall);
+  }
+  screen_.moveCursor(newRow, newColumn);
+}
+
+void Console::setColor(int foreground) {
+  if (foreground < 0 || foreground > 31) throw ErrorCode(error::IllegalFunctionCall);
+  screen_.setColor(static_cast<std::uint8_t>(foreground));
+}
+
+void Console::printCharacters(std::u32string_view text) {
+  for (const char32_t c : text) screen_.put(c);
+}
+
+void Console::printText(std::string_view text, Then then) {
+  printCharacters(decodeUtf8(text));
+  if (then == Then::NewLine) screen_.lineEnd();
+}
+
+namespace {
+// A number and its trailing blank never wrap: they start on the next row when the rest of
+// this row is too short.
+void printNumberText(TextScreen& screen, const std::string& text, Then then) {
+  const std::string item = text + " ";
+  const int room = TextScreen::Columns - screen.cursorColumnRaw() + 1;
+  if (static_cast<int>(item.size()) > room && screen.cursorColumnRaw() != 1) screen.lineEnd();
+  for (const char c : item) screen.put(static_cast<unsigned char>(c));
+  if (then == Then::NewLine) screen.lineEnd();
+}
+}  // namespace
+
+void Console::printNumber(int value, Then then) { printNumberText(screen_, numberText(value), then); }
+void Console::printNumber(long long value, Then then) {
+  printNumberText(screen_, numberText(value), then);
+}
+void Console::printNumber(float value, Then then) { printNumberText(screen_, numberText(value), then); }
+
+int Console::cursorColumn() const {
+  return screen_.cursorPending() ? 1 : screen_.cursorColumnRaw();
+}
+
+float Console::inputNumber(std::string_view prompt) {
+  for (;;) {
+    printText(prompt, Then::Stay);
+    printText("? ", Then::Stay);
+    const std::u32string entry = editEntry();
+
+    std::string bytes;
+    bytes.reserve(entry.size());
+    for (const char32_t c : entry) bytes += c < 0x80 ? static_cast<char>(c) : '\x80';
+    const ParsedNumber parsed = parseNumber(bytes);
+
+    const char* message = nullptr;
+    if (parsed.status == NumberStatus::Overflow ||
+        (parsed.status == NumberStatus::Ok &&
+         std::fabs(parsed.value) > std::numeric_limits<float>::max())) {
+      message = "Overflow";
+    } else if (parsed.status == NumberStatus::TypeMismatch) {
+      message = "Type mismatch";
+    } else if (bytes.find_first_not_of(' ', parsed.end) == std::string::npos) {
+      return static_cast<float>(parsed.value);
+    }
+    if (message != nullptr) {
+      screen_.lineEnd();
+      printText(message, Then::Stay);
+    }
+    screen_.lineEnd();
+    printText("Redo from start", Then::NewLine);
+  }
+}
+
+std::u32string Console::inputLine() { return editEntry(); }
+
+// The line-entry editor: echoes at the cursor, keeps at most 255 characters, starts in
+// overwrite mode, and ends with a line end when Enter is pressed.
+std::u32string Console::editEntry() {
+  std::u32string entry;
+  std::size_t position = 0;
+  std::size_t shownLength = 0;
+  bool insertMode = false;
+  int startRow = screen_.cursorRow();
+  const int startColumn = screen_.cursorColumnRaw();
+  const std::uint8_t color = screen_.color();
+
+  // Screen place of entry index i, counted from where the entry began.
+  auto placeOf = [&](std::size_t index, int& row, int& column) {
+    const long linear = static_cast<long>(startColumn - 1) + static_cast<long>(index);
+    row = startRow + static_cast<int>(linear / TextScreen::Columns);
+    column = static_cast<int>(linear % TextScreen::Columns) + 1;
+  };
+  // Scrolls rows 1 to 24 until entry index i lies on the screen.
+  auto makeRoomFor = [&](std::size_t index) {
+    int row = 0;
+    int column = 0;
+    placeOf(index, row, column);
+    while (row > TextScreen::ScrollRows && startRow <= TextScreen::ScrollRows) {
+      screen_.moveCursor(TextScreen::ScrollRows, 1);
+      screen_.lineEnd();
+      --startRow;
+      --row;
+    }
+  };
+  auto redraw = [&] {
+    const std::size_t end = std::max(entry.size(), shownLength);
+    makeRoomFor(std::max(end, position));
+    screen_.setColor(color);
+    for (std::size_t i = 0; i < end; ++i) {
+      int row = 0;
+      int column = 0;
+      placeOf(i, row, column);
+      if (row < 1 || row > TextScreen::Rows) continue;
+      screen_.moveCursor(row, column);
+      screen_.put(i < entry.size() ? entry[i] : U' ');
+    }
+    shownLength = entry.size();
+    int row = 0;
+    int column = 0;
+    placeOf(position, row, column);
+    screen_.moveCursor(std::clamp(row, 1, TextScreen::Rows), column);
+  };
+  auto typeCharacter = [&](char32_t c) {
+    if (insertMode || position == entry.size()) {
+      if (entry.size() >= MaxEntryLength) {
+        beep();
+        return false;
+      }
+      entry.insert(position, 1, c);
+    } else {
+      entry[position] = c;
+    }
+    ++position;
+    return true;
+  };
+
+  screen_.setCursorVisible(true);
+  for (;;) {
+    redraw();
+    terminal_.present(screen_);
+    const KeyText key = terminal_.readKey(-1);
+    if (key.empty()) continue;
+
+    if (key.size() == 1) {
+      const char32_t c = key[0];
+      if (c == keychar::Enter) break;
+      if (c == keychar::CtrlC) {
+        screen_.setCursorVisible(false);
+        breakProgram();
+      }
+      if (c == keychar::Backspace) {
+        if (position > 0) entry.erase(--position, 1);
+      } else if (c == keychar::Escape) {
+        entry.clear();
+        position = 0;
+        insertMode = false;
+      } else if (c == keychar::Tab) {
+        do {
+          if (!typeCharacter(U' ')) break;
+        } while (position % 8 != 0);
+      } else if (c >= 32 && c != 127) {
+        typeCharacter(c);
+      } else {
+        beep();
+      }
+      continue;
+    }
+    if (!isExtendedKey(key)) continue;
+
+    const char32_t code = key[1];
+    switch (code) {
+      case scan::Left:
+        if (position > 0) --position;
+        insertMode = false;
+        break;
+      case scan::Right:
+        if (position == entry.size()) {
+          typeCharacter(U' ');
+        } else {
+          ++position;
+        }
+        insertMode = false;
+        break;
+      case scan::CtrlLeft:
+        while (position > 0 && !isWordCharacter(entry[position - 1])) --position;
+        while (position > 0 && isWordCharacter(entry[position - 1])) --position;
+        insertMode = false;
+        break;
+      case scan::CtrlRight:
+        while (position < entry.size() && isWordCharacter(entry[position])) ++position;
+        while (position < entry.size() && !isWordCharacter(entry[position])) ++position;
+        insertMode = false;
+        break;
+      case scan::Home:
+        position = 0;
+        insertMode = false;
+        break;
+      case scan::End:
+        position = entry.size();
+        insertMode = false;
+        break;
+      case scan::CtrlEnd:
+        entry.erase(position);
+        insertMode = false;
+        break;
+      case scan::Delete:
+        if (position < entry.size()) entry.erase(position, 1);
+        break;
+      case scan::Insert:
+        insertMode = !insertMode;
+        break;
+      default:
+        if (!isFunctionKey(code)) beep();
+        break;
+    }
+  }
+
+  // Enter: the cursor goes behind the whole entry, then to the next row.
+  position = entry.size();
+  redraw();
+  int row = 0;
+  int column = 0;
+  placeOf(entry.size(), row, column);
+  if (!entry.empty() && column == 1) {
+    screen_.moveCursor(row - 1, TextScreen::Columns + 1);
+  }
+  screen_.setCursorVisible(false);
+  screen_.lineEnd();
+  return entry;
+}
+
+void Console::breakProgram() {
+  while (!terminal_.readKey(0).empty()) {
+  }
+  if (cursorColumn() != 1 || screen_.cursorPending()) screen_.lineEnd();
+  printText("*Break*", Then::NewLine);
+  printText("Hit any key to return to system", Then::NewLine);
+  terminal_.present(screen_);
+  while (terminal_.readKey(-1).empty()) {
+  }
+  throw ProgramBreak{};
+}
+
+KeyText Console::pollKey() {
+  terminal_.present(screen_);
+  return terminal_.readKey(0);
+}
+
+KeyText Console::waitKey() {
+  terminal_.present(screen_);
+  for (;;) {
+    KeyText key = terminal_.readKey(-1);
+    if (key.empty()) continue;
+    if (key.size() == 1 && key[0] == keychar::CtrlC) breakProgram();
+    return key;
+  }
+}
+
+void Console::beep() {
+  terminal_.present(screen_);
+  terminal_.bell();
+}
+
+void Console::pause(int seconds) {
+  terminal_.present(screen_);
+  if (seconds <= 0) {
+    while (terminal_.readKey(-1).empty()) {
+    }
+    return;
+  }
+  terminal_.readKey(seconds * 1000);
+}

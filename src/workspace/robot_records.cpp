@@ -1,0 +1,63 @@
+#include "workspace/robot_records.h"
+
+#include <cmath>
+
+#include "console/number_files.h"
+
+std::string workspaceFileName(int robotNumber) {
+  return "ZARVDAT" + std::to_string(robotNumber) + ".DAT";
+}
+
+void readRobotRecord(NumberFileReader& reader, Robot& robot) {
+  for (int x = 1; x <= ProgramColumns; ++x) {
+    for (int y = 1; y <= ProgramRows; ++y) robot.program.at(x, y) = reader.readInteger();
+  }
+  HardwareSettings& hardware = robot.hardware;
+  hardware.explosives = reader.readInteger();
+  hardware.chassisType = reader.readInteger();
+  hardware.weaponType = reader.readInteger();
+  hardware.heatSinks = reader.readInteger();
+  hardware.armor = reader.readInteger();
+}
+
+void writeRobotRecord(NumberFileWriter& writer, const Robot& robot) {
+  for (int x = 1; x <= ProgramColumns; ++x) {
+    for (int y = 1; y <= ProgramRows; ++y) writer.writeLine({robot.program.at(x, y)});
+  }
+  const HardwareSettings& hardware = robot.hardware;
+  for (const std::int16_t value : {hardware.explosives, hardware.chassisType,
+                                   hardware.weaponType, hardware.heatSinks, hardware.armor}) {
+    writer.writeLine({value});
+  }
+}
+
+float readRobotCountValue() {
+  NumberFileReader reader = NumberFileReader::open(MaxFileName);
+  const float value = reader.readSingle();
+  reader.close();
+  return value;
+}
+
+int robotCountFromValue(float value) {
+  const float whole = std::floor(value);
+  if (!(whole >= 1.0f && whole <= static_cast<float>(RobotCapacity))) return 0;
+  return static_cast<int>(whole);
+}
+
+void loadWorkspace(RobotWorkspace& workspace) {
+  const int count = workspace.robotCount;
+  for (int n = 1; n <= count; ++n) {
+    NumberFileReader reader = NumberFileReader::open(workspaceFileName(n));
+    readRobotRecord(reader, workspace.robot(n));
+    reader.close();
+  }
+}
+
+void saveWorkspace(const RobotWorkspace& workspace) {
+  const int count = workspace.robotCount;
+  for (int n = 1; n <= count; ++n) {
+    NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
+    writeRobotRecord(writer, workspace.robot(n));
+    writer.close();
+  }
+}
