@@ -1,0 +1,569 @@
+// The end-to-end harness: a child under forkpty, its output fed to libvterm, keys encoded by
+// libvterm and written back to the pty, waits that poll the pty master against a deadline.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+// Longer than the program's wait for the rest of an escape sequence, so a lone Esc is
+// never read as the start of the next key's sequence.
+constexpr milliseconds EscapeGap{150};
+
+std::string utf8(char32_t ch) {
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// Decodes UTF-8; a malformed byte stands for itself.
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    if (i + extra >= text.size()) extra = 0;
+    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out += ch;
+    i += 1 + extra;
+  }
+  return out;
+}
+
+VTermModifier vtermModifiers(unsigned modifiers) {
+  return static_cast<VTermModifier>(modifiers & VTERM_ALL_MODS_MASK);
+}
+
+VTermKey vtermKey(Key key) {
+  switch (key) {
+    case Key::Enter: return VTERM_KEY_ENTER;
+    case Key::Tab: return VTERM_KEY_TAB;
+    case Key::Backspace: return VTERM_KEY_BACKSPACE;
+    case Key::Escape: return VTERM_KEY_ESCAPE;
+    case Key::Up: return VTERM_KEY_UP;
+    case Key::Down: return VTERM_KEY_DOWN;
+    case Key::Left: return VTERM_KEY_LEFT;
+    case Key::Right: return VTERM_KEY_RIGHT;
+    case Key::Insert: return VTERM_KEY_INS;
+    case Key::Delete: return VTERM_KEY_DEL;
+    case Key::Home: return VTERM_KEY_HOME;
+    case Key::End: return VTERM_KEY_END;
+    case Key::PageUp: return VTERM_KEY_PAGEUP;
+    case Key::PageDown: return VTERM_KEY_PAGEDOWN;
+  }
+  return VTERM_KEY_NONE;
+}
+
+int decodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The environment of a child: ours, with the terminal type fixed, the size variables gone
+// (curses would prefer them to the pty's size) and the sanitizers set to stop at once.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view item(*entry);
+    const std::string_view name = item.substr(0, item.find('='));
+    if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "ASAN_OPTIONS" ||
+        name == "UBSAN_OPTIONS" || name == "LSAN_OPTIONS") {
+      continue;
+    }
+    env.emplace_back(item);
+  }
+  env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1");
+  env.emplace_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
+  std::string lsan = "LSAN_OPTIONS=print_suppressions=0";
+#ifdef ZOZIZAVI_LSAN_SUPPRESSIONS
+  lsan += ":suppressions=" ZOZIZAVI_LSAN_SUPPRESSIONS;
+#endif
+  env.push_back(lsan);
+  return env;
+}
+
+// argv and envp as exec wants them; built before fork, so the child only calls exec.
+struct ExecArguments {
+  std::vector<std::string> argStrings;
+  std::vector<std::string> envStrings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  ExecArguments(const std::string& program, const std::vector<std::string>& args)
+      : envStrings(childEnvironment()) {
+    argStrings.push_back(program);
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    for (auto& arg : argStrings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto& item : envStrings) envp.push_back(item.data());
+    envp.push_back(nullptr);
+  }
+};
+
+}  // namespace
+
+// The libvterm callbacks, with access to the process they report to.
+struct VTermCallbacks {
+  static void output(const char* bytes, size_t length, void* user) {
+    static_cast<EditorProcess*>(user)->send(bytes, length);
+  }
+  static int bell(void* user) {
+    ++static_cast<EditorProcess*>(user)->bells_;
+    return 1;
+  }
+  static int termProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<EditorProcess*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alternateScreen_ = value->boolean != 0;
+    return 1;
+  }
+};
+
+namespace {
+const VTermScreenCallbacks screenCallbacks = [] {
+  VTermScreenCallbacks callbacks{};
+  callbacks.bell = &VTermCallbacks::bell;
+  callbacks.settermprop = &VTermCallbacks::termProp;
+  return callbacks;
+}();
+}  // namespace
+
+EditorProcess::EditorProcess(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& folder,
+                             const std::filesystem::path& stderrFile)
+    : stderrFile_(stderrFile) {
+  vt_ = vterm_new(ScreenRows, ScreenColumns);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &VTermCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  ExecArguments exec(program, args);
+  const std::string folderText = folder.string();
+  const std::string stderrText = stderrFile.string();
+  winsize size{};
+  size.ws_row = ScreenRows;
+  size.ws_col = ScreenColumns;
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    const int err = open(stderrText.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(folderText.c_str()) != 0) _exit(126);
+    close(err);
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+EditorProcess::~EditorProcess() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+int EditorProcess::rows() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return rows;
+}
+
+int EditorProcess::columns() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return columns;
+}
+
+Cell EditorProcess::cell(int row, int column) const {
+  Cell result;
+  if (row < 1 || row > rows() || column < 1 || column > columns()) return result;
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  result.ch = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+  result.bold = raw.attrs.bold != 0;
+  result.blink = raw.attrs.blink != 0;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&raw.fg)) {
+    result.color = 7;
+  } else if (VTERM_COLOR_IS_INDEXED(&raw.fg)) {
+    result.color = raw.fg.indexed.idx;
+  } else {
+    result.color = -1;  // a direct colour: no PC colour
+  }
+  if (result.bold && result.color >= 0 && result.color < 8) result.color += 8;
+  return result;
+}
+
+std::string EditorProcess::row(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns(); ++column) text += utf8(cell(row, column).ch);
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string EditorProcess::screenText() const {
+  std::string text;
+  for (int r = 1; r <= rows(); ++r) {
+    text += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+  }
+  return text;
+}
+
+CursorPosition EditorProcess::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return CursorPosition{pos.row + 1, pos.col + 1};
+}
+
+void EditorProcess::send(const char* bytes, std::size_t length) {
+  while (length > 0 && master_ >= 0 && !ptyClosed_) {
+    const ssize_t written = write(master_, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // The child is not reading: take its output meanwhile, so neither side blocks.
+      pump(milliseconds(10));
+    } else {
+      return;  // the child has gone; its exit status tells the rest
+    }
+  }
+}
+
+void EditorProcess::beforeKey() {
+  // A key right behind a lone Esc would be read as an Alt combination.
+  while (Clock::now() - escapeSentAt_ < EscapeGap) {
+    pump(std::chrono::duration_cast<milliseconds>(EscapeGap - (Clock::now() - escapeSentAt_)));
+  }
+}
+
+void EditorProcess::afterKey(bool loneEscape) {
+  escapeSentAt_ = loneEscape ? Clock::now() : Clock::time_point{};
+}
+
+void EditorProcess::type(std::string_view text) {
+  for (const char32_t ch : decodeUtf8(text)) typeChar(ch);
+}
+
+void EditorProcess::typeLine(std::string_view text) {
+  type(text);
+  press(Key::Enter);
+}
+
+void EditorProcess::typeChar(char32_t ch, unsigned modifiers) {
+  beforeKey();
+  vterm_keyboard_unichar(vt_, ch, vtermModifiers(modifiers));
+  afterKey(ch == 27 && modifiers == NoModifier);
+}
+
+void EditorProcess::press(Key key, unsigned modifiers) {
+  beforeKey();
+  vterm_keyboard_key(vt_, vtermKey(key), vtermModifiers(modifiers));
+  afterKey(key == Key::Escape && modifiers == NoModifier);
+}
+
+void EditorProcess::pressFunction(int number, unsigned modifiers) {
+  beforeKey();
+  vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)),
+                     vtermModifiers(modifiers));
+  afterKey(false);
+}
+
+bool EditorProcess::pump(milliseconds timeout) {
+  if (ptyClosed_) return false;
+  pollfd fd{master_, POLLIN, 0};
+  const int ready = poll(&fd, 1, static_cast<int>(std::max<long long>(0, timeout.count())));
+  if (ready <= 0) return true;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return true;
+    ptyClosed_ = true;  // EIO or end of file: every holder of the slave side has gone
+    return false;
+  }
+}
+
+::testing::AssertionResult EditorProcess::waitUntil(const std::function<bool()>& condition,
+                                                    std::string_view what,
+                                                    milliseconds deadline) {
+  const auto until = Clock::now() + deadline;
+  for (;;) {
+    if (condition()) return ::testing::AssertionSuccess();
+    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+    if (left.count() <= 0) break;
+    if (!pump(std::min(left, milliseconds(100)))) {
+      if (condition()) return ::testing::AssertionSuccess();
+      reap(false);
+      return ::testing::AssertionFailure()
+             << "the program ended (status " << (exited_ ? decodeStatus(status_) : -1)
+             << ") before " << what << "\nscreen:\n" << screenText()
+             << "stderr:\n" << stderrText();
+    }
+  }
+  return ::testing::AssertionFailure() << "timed out after " << deadline.count()
+                                       << " ms waiting for " << what << "\nscreen:\n"
+                                       << screenText() << "stderr:\n" << stderrText();
+}
+
+::testing::AssertionResult EditorProcess::waitForRow(int row, std::string_view text,
+                                                     milliseconds deadline) {
+  std::ostringstream what;
+  what << "row " << row << " to read \"" << text << "\"";
+  return waitUntil([&] { return this->row(row) == text; }, what.str(), deadline);
+}
+
+::testing::AssertionResult EditorProcess::waitForText(std::string_view text,
+                                                      milliseconds deadline) {
+  std::ostringstream what;
+  what << "\"" << text << "\" on the screen";
+  return waitUntil(
+      [&] {
+        for (int r = 1; r <= rows(); ++r) {
+          if (row(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      what.str(), deadline);
+}
+
+void EditorProcess::reap(bool block) {
+  if (exited_ || pid_ <= 0) return;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == pid_) {
+    exited_ = true;
+    status_ = status;
+  }
+}
+
+int EditorProcess::waitForExit(milliseconds deadline) {
+  const auto until = Clock::now() + deadline;
+  while (!exited_ && Clock::now() < until) {
+    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+    if (!pump(std::min(left, milliseconds(50)))) {
+      // The pty has closed; the exit status follows at once.
+      while (!exited_ && Clock::now() < until) {
+        reap(false);
+        if (!exited_) std::this_thread::sleep_for(milliseconds(5));
+      }
+    } else {
+      reap(false);
+    }
+  }
+  if (!exited_) {
+    ADD_FAILURE() << "the program did not end within " << deadline.count()
+                  << " ms\nscreen:\n" << screenText() << "stderr:\n" << stderrText();
+    kill(pid_, SIGKILL);
+    reap(true);
+    return -1;
+  }
+  // The output written just before the exit may still wait on the pty.
+  while (pump(milliseconds(0))) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) break;
+  }
+  return decodeStatus(status_);
+}
+
+void EditorProcess::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vt_, rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::string EditorProcess::stderrText() const { return readWholeFile(stderrFile_); }
+
+std::string sanitizerReportIn(std::string_view text) {
+  for (const std::string_view marker : {"runtime error:", "AddressSanitizer", "LeakSanitizer"}) {
+    if (text.find(marker) != std::string_view::npos) return std::string(marker);
+  }
+  return {};
+}
+
+// --- the fixture ---
+
+E2eTest::E2eTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zozizavi-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  }
+  root_ = pattern;
+  // The program lists its working folder, so the harness keeps its own files beside it.
+  folder_ = root_ / "work";
+  std::filesystem::create_directory(folder_);
+}
+
+E2eTest::~E2eTest() {
+  editor_.reset();
+  std::error_code ignored;
+  // A scenario may have made a file read-only; removal needs the folder writable only.
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void E2eTest::TearDown() {
+  editor_.reset();
+  for (int run = 1; run <= editorRuns_; ++run) {
+    const std::string text = readWholeFile(root_ / ("stderr-" + std::to_string(run) + ".txt"));
+    const std::string report = sanitizerReportIn(text);
+    if (!report.empty()) ADD_FAILURE() << "the program reported " << report << ":\n" << text;
+  }
+}
+
+void E2eTest::writeFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string E2eTest::readFile(const std::string& name) const {
+  if (!fileExists(name)) throw std::runtime_error("no file " + name);
+  return readWholeFile(folder_ / name);
+}
+
+bool E2eTest::fileExists(const std::string& name) const {
+  return std::filesystem::exists(folder_ / name);
+}
+
+void E2eTest::writeMaxFile(std::string_view count) const {
+  writeFile("ZRVMAX.DAT", std::string(count) + "\r\n");
+}
+
+std::string E2eTest::recordText(const std::vector<int>& values) {
+  std::string text;
+  for (const int value : values) text += std::to_string(value) + "\r\n";
+  return text;
+}
+
+std::string E2eTest::defaultRobotRecord() {
+  std::vector<int> values(144, 0);
+  // Item k is cell X = (k - 1) div 9 + 1, Y = (k - 1) mod 9 + 1.
+  values[0] = 61;  // (1, 1)
+  values[1] = 17;  // (1, 2)
+  values[9] = 53;  // (2, 1)
+  values[10] = 1;  // (2, 2)
+  values[18] = 7;  // (3, 1)
+  // explosives, chassis type, weapon type, heat sinks, armor
+  values.insert(values.end(), {2, 1, 3, 3, 100});
+  return recordText(values);
+}
+
+void E2eTest::writeWorkspace(int robots) const {
+  writeMaxFile(std::to_string(robots));
+  for (int n = 1; n <= robots; ++n) {
+    writeFile("ZARVDAT" + std::to_string(n) + ".DAT", defaultRobotRecord());
+  }
+}
+
+EditorProcess& E2eTest::startEditor(const std::vector<std::string>& args) {
+  editor_.reset();
+  ++editorRuns_;
+  editor_ = std::make_unique<EditorProcess>(
+      ZOZIZAVI_BINARY, args, folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"));
+  return *editor_;
+}
+
+CommandResult E2eTest::runEditorCommand(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_BINARY, args);
+}
+
+int E2eTest::runInit() {
+  const CommandResult result = runCommand(ZOZIZAVI_INIT_BINARY, {});
+  if (result.status != 0) {
+    ADD_FAILURE() << "zozizavi-init ended with " << result.status << ":\n" << result.err;
+  }
+  return result.status;
+}
+
+CommandResult E2eTest::runCommand(const std::string& program,
+                                  const std::vector<std::string>& args) {
+  ExecArguments exec(program, args);
+  const std::string outPath = (root_ / "command-out.txt").string();
+  const std::string errPath = (root_ / "command-err.txt").string();
+  const std::string folderText = folder_.string();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    // No terminal at all: a program that tried to open one would fail visibly.
+    setsid();
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 ||
+        dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+        chdir(folderText.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  CommandResult result{decodeStatus(status), readWholeFile(outPath), readWholeFile(errPath)};
+  const std::string report = sanitizerReportIn(result.err);
+  if (!report.empty()) ADD_FAILURE() << program << " reported " << report << ":\n" << result.err;
+  return result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,196 @@
+// End-to-end harness: runs the real zozizavi under a pseudo-terminal of 80 x 25, decodes
+// what it draws with libvterm into characters and colours, types keys the way a terminal
+// sends them, and waits for the screen to show something, with a deadline, never by sleeping.
+//
+// A scenario derives from E2eTest, which gives it a fresh folder to work in:
+//
+//   TEST_F(MenuScenario, QuitSaves) {
+//     writeWorkspace(2);
+//     EditorProcess& editor = startEditor();
+//     ASSERT_TRUE(editor.waitForRow(15, "CHOICE?"));
+//     editor.typeLine("13");
+//     EXPECT_EQ(editor.waitForExit(), 0);
+//   }
+//
+// Rows and columns count from 1, as on the program's own screen. Every wait returns an
+// AssertionResult whose message shows the whole screen when the deadline passes, so wrap
+// it in ASSERT_TRUE. The fixture fails a scenario whose program wrote a sanitizer report.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+constexpr milliseconds DefaultDeadline{5000};
+
+// The keys that send an escape sequence or a control character.
+enum class Key {
+  Enter, Tab, Backspace, Escape,
+  Up, Down, Left, Right,
+  Insert, Delete, Home, End, PageUp, PageDown,
+};
+
+// Modifier bits, to be or-ed: press(Key::Left, Ctrl), typeChar(U'x', Alt).
+enum Modifier : unsigned { NoModifier = 0, Shift = 1, Alt = 2, Ctrl = 4 };
+
+// One decoded screen cell. color is the PC-style foreground index: the terminal's default
+// foreground counts as 7, and bold on an index below 8 counts as index + 8.
+struct Cell {
+  char32_t ch = U' ';
+  int color = 7;
+  bool blink = false;
+  bool bold = false;
+};
+
+struct CursorPosition {
+  int row = 0;
+  int column = 0;
+  bool operator==(const CursorPosition&) const = default;
+};
+
+// One run of a program under a pseudo-terminal. The child is killed when the object goes.
+class EditorProcess {
+ public:
+  // Starts program with args in folder; its standard error goes to stderrFile.
+  EditorProcess(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& folder, const std::filesystem::path& stderrFile);
+  ~EditorProcess();
+  EditorProcess(const EditorProcess&) = delete;
+  EditorProcess& operator=(const EditorProcess&) = delete;
+
+  // --- the screen as last read (call a wait first to read more) ---
+  int rows() const;
+  int columns() const;
+  // A row's text, right-trimmed, UTF-8.
+  std::string row(int row) const;
+  // All rows, each followed by a line feed, for messages.
+  std::string screenText() const;
+  Cell cell(int row, int column) const;
+  CursorPosition cursor() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  // Whether the program has switched to the alternate screen (a curses program does).
+  bool alternateScreen() const { return alternateScreen_; }
+  int bells() const { return bells_; }
+
+  // --- keys, sent as the terminal would send them ---
+  // Each character of the UTF-8 text as one typed key.
+  void type(std::string_view text);
+  // The text, then Enter.
+  void typeLine(std::string_view text);
+  // One character with modifiers: typeChar(U'c', Ctrl) is Ctrl+C.
+  void typeChar(char32_t ch, unsigned modifiers = NoModifier);
+  void press(Key key, unsigned modifiers = NoModifier);
+  // F1 to F12.
+  void pressFunction(int number, unsigned modifiers = NoModifier);
+
+  // --- waits: read output until the condition holds or the deadline passes ---
+  // The row's right-trimmed text equals text exactly.
+  ::testing::AssertionResult waitForRow(int row, std::string_view text,
+                                        milliseconds deadline = DefaultDeadline);
+  // text appears anywhere on one row of the screen.
+  ::testing::AssertionResult waitForText(std::string_view text,
+                                         milliseconds deadline = DefaultDeadline);
+  // what names the condition in the failure message.
+  ::testing::AssertionResult waitUntil(const std::function<bool()>& condition,
+                                       std::string_view what,
+                                       milliseconds deadline = DefaultDeadline);
+  // Reads the output up to the end and returns the exit status (128 + n for a death by
+  // signal n). Past the deadline the child is killed, a failure recorded and -1 returned.
+  // A curses program leaves the alternate screen on exit: read the grid before the last key.
+  int waitForExit(milliseconds deadline = DefaultDeadline);
+  bool exited() const { return exited_; }
+
+  // The window changes size: the child gets SIGWINCH, the decoder the new size.
+  void resize(int rows, int columns);
+
+  // What the child wrote to standard error so far.
+  std::string stderrText() const;
+
+ private:
+  // Reads what is waiting on the pty, waiting at most timeout for the first bytes.
+  // Returns false once the pty has closed.
+  bool pump(milliseconds timeout);
+  void send(const char* bytes, std::size_t length);
+  void beforeKey();
+  void afterKey(bool loneEscape);
+  void reap(bool block);
+  friend struct VTermCallbacks;
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool exited_ = false;
+  bool ptyClosed_ = false;
+  int status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int bells_ = 0;
+  bool cursorVisible_ = true;
+  bool alternateScreen_ = false;
+  std::chrono::steady_clock::time_point escapeSentAt_{};
+  std::filesystem::path stderrFile_;
+};
+
+// A program run without a terminal: standard input empty, both outputs captured.
+struct CommandResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Names the sanitizer report in text ("runtime error:", "AddressSanitizer",
+// "LeakSanitizer"), or returns an empty string.
+std::string sanitizerReportIn(std::string_view text);
+
+// The fixture: a fresh folder per scenario (removed afterwards) and the two programs.
+class E2eTest : public ::testing::Test {
+ protected:
+  E2eTest();
+  ~E2eTest() override;
+  void TearDown() override;
+
+  // The working folder of the programs.
+  const std::filesystem::path& folder() const { return folder_; }
+  void writeFile(const std::string& name, std::string_view bytes) const;
+  std::string readFile(const std::string& name) const;
+  bool fileExists(const std::string& name) const;
+
+  // ZRVMAX.DAT holding count as given (e.g. "2", "2.5"), then CR LF.
+  void writeMaxFile(std::string_view count) const;
+  // A max file of robots and ZARVDAT1.DAT.. each holding defaultRobotRecord().
+  void writeWorkspace(int robots) const;
+  // The default program with explosives 2, chassis 1, weapon 3, heat sinks 3, armor 100,
+  // as the program writes it: 149 lines, each value followed by CR LF.
+  static std::string defaultRobotRecord();
+  // The record of values, written as the program writes one.
+  static std::string recordText(const std::vector<int>& values);
+
+  // Starts zozizavi in the folder under an 80 x 25 pseudo-terminal.
+  EditorProcess& startEditor(const std::vector<std::string>& args = {});
+  // Runs zozizavi without a terminal (for --help and the like).
+  CommandResult runEditorCommand(const std::vector<std::string>& args);
+  // Runs zozizavi-init in the folder and returns its exit status.
+  int runInit();
+
+ private:
+  CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
+
+  std::filesystem::path root_;
+  std::filesystem::path folder_;
+  std::unique_ptr<EditorProcess> editor_;
+  int editorRuns_ = 0;
+};
+
+}  // namespace e2e
