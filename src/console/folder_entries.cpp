@@ -1,0 +1,115 @@
+// Reads the current folder for the listings: the entries, the path and the free space.
+#include "console/folder_entries.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "console/error_code.h"
+
+namespace {
+
+struct FolderCloser {
+  void operator()(DIR* folder) const { closedir(folder); }
+};
+
+[[noreturn]] void raiseFromErrno() { throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read)); }
+
+std::u32string sortKey(const std::u32string& name) {
+  std::u32string key = name;
+  for (char32_t& c : key) c = upperLetter(c);
+  return key;
+}
+
+// Without regard to case first; names that differ only in case keep a fixed order.
+bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
+  const std::u32string keyA = sortKey(a.name);
+  const std::u32string keyB = sortKey(b.name);
+  return keyA != keyB ? keyA < keyB : a.name < b.name;
+}
+
+}  // namespace
+
+char32_t upperLetter(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
+
+std::u32string decodeName(std::string_view bytes) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
+                              : (lead >> 3) == 0x1E ? 3 : 4;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    bool valid = extra < 4 && i + extra < bytes.size();
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (valid) {
+      out += c;
+      i += extra + 1;
+    } else {
+      out += U'\uFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::u32string cutToWidth(std::u32string_view text, std::size_t width) {
+  if (text.size() <= width) return std::u32string(text);
+  if (width == 0) return {};
+  std::u32string cut(text.substr(0, width - 1));
+  cut += U'~';
+  return cut;
+}
+
+std::vector<FolderEntry> readFolderEntries() {
+  const std::unique_ptr<DIR, FolderCloser> folder(opendir("."));
+  if (!folder) raiseFromErrno();
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(folder.get());
+    if (found == nullptr) {
+      if (errno != 0) raiseFromErrno();
+      break;
+    }
+    const std::string_view name = found->d_name;
+    if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
+    // A link shows what it points to; a link to nothing shows as itself.
+    struct stat info {};
+    if (stat(found->d_name, &info) != 0 && lstat(found->d_name, &info) != 0) {
+      continue;  // gone since readdir saw it
+    }
+    FolderEntry entry;
+    entry.name = decodeName(name);
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
+    entry.modified = info.st_mtime;
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), nameBefore);
+  return entries;
+}
+
+std::u32string currentFolderPath() {
+  std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
+  if (!path) raiseFromErrno();
+  return decodeName(path.get());
+}
+
+long long bytesFreeForUser() {
+  struct statvfs info {};
+  if (statvfs(".", &info) != 0) raiseFromErrno();
+  const unsigned long long bytes =
+      static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
+  return bytes > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
+}

@@ -1,0 +1,38 @@
+// What the two folder listings (the file listing and the DIR command) read from the
+// current folder: its visible entries in name order, its path and the bytes free.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FolderEntry {
+  // The name as it shows on the screen: UTF-8 decoded, a bad byte as U+FFFD.
+  std::u32string name;
+  bool isDirectory = false;
+  std::uintmax_t size = 0;
+  std::time_t modified = 0;
+};
+
+// Every entry of the current folder except hidden ones (names starting with "."), sorted
+// by name without regard to case (readdir's own order means nothing to a user). Error from
+// the errno table when the folder cannot be read.
+std::vector<FolderEntry> readFolderEntries();
+
+// The current folder's path as the system gives it.
+std::u32string currentFolderPath();
+
+// Bytes free for the user on the current folder's file system.
+long long bytesFreeForUser();
+
+// The lossy UTF-8 decoding the console uses for what it prints.
+std::u32string decodeName(std::string_view bytes);
+
+// The text cut to width characters, its last one replaced by "~" to show the cut; a text
+// that fits comes back as it is.
+std::u32string cutToWidth(std::u32string_view text, std::size_t width);
+
+// Letters a to z as capitals, for comparing names without regard to case.
+char32_t upperLetter(char32_t c);
