@@ -21,7 +21,20 @@ ScriptedTerminal& ScriptedTerminal::pressExtended(char32_t scanCode) {
   return press(extendedKey(scanCode));
 }
 
+ScriptedTerminal& ScriptedTerminal::later() {
+  keys_.push_back(KeyText());
+  return *this;
+}
+
 KeyText ScriptedTerminal::readKey(int timeoutMs) {
+  if (timeoutMs < 0) {
+    while (!keys_.empty() && keys_.front().empty()) keys_.pop_front();
+  }
+  if (!keys_.empty() && keys_.front().empty()) {
+    keys_.pop_front();
+    timedWaits.push_back(timeoutMs);
+    return {};
+  }
   if (keys_.empty()) {
     if (timeoutMs < 0) throw ScriptExhausted();
     timedWaits.push_back(timeoutMs);

@@ -22,6 +22,9 @@ class ScriptedTerminal : public Terminal {
   ScriptedTerminal& press(KeyText key);
   // Character 0 plus the scan code.
   ScriptedTerminal& pressExtended(char32_t scanCode);
+  // The user waits here: a poll or timed wait finds no key, a wait without limit goes on
+  // to the next key. Keys typed ahead of this mark count as typed before the program looks.
+  ScriptedTerminal& later();
 
   void present(const TextScreen&) override { ++presents; }
   KeyText readKey(int timeoutMs) override;
