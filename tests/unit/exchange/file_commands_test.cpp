@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "console/error_code.h"
 #include "menu/session.h"
-#include "scripted_terminal.h"
-#include "temp_folder.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_folder.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 

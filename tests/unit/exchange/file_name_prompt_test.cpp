@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 
