@@ -1,0 +1,295 @@
+// Scenarios of the program's foundation as a user meets them: the main menu, a refused
+// choice, quit, failures at start, Ctrl+C, the command line and a window that changes size.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::array<const char*, 14> MenuLines = {
+    "Zarv program editor menu:",
+    "  1-Restore default program to a robot",
+    "  2-LOAD robot program",
+    "  3-SAVE robot program",
+    "  4-EDIT a program",
+    "  5-Edit robot hardware",
+    "  6-IMPORT a MOX program",
+    "  7-Save as a MOX program",
+    "  8-List ZRV's on disk",
+    "  9-List MOX's on disk",
+    " 10-Randomize a program",
+    " 11-List all disk files",
+    " 12-View program",
+    " 13-QUIT back to main menu",
+};
+constexpr int ChoiceRow = 15;
+
+// Every file of the folder with its bytes, to show that nothing was written or left behind.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return contents;
+}
+
+// A robot whose 149 values all differ from the default program, negatives included.
+std::vector<int> unusualRobot(int seed) {
+  std::vector<int> values;
+  for (int k = 0; k < 149; ++k) values.push_back((k * 37 + seed * 11) % 500 - 120);
+  return values;
+}
+
+// The same values laid out as a user might type them: one program column per line with
+// commas, the five hardware values on one line with blanks.
+std::string severalValuesPerLine(const std::vector<int>& values) {
+  std::string text;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    text += std::to_string(values[k]);
+    const bool columnEnds = k < 144 && k % 9 == 8;
+    if (columnEnds || k == values.size() - 1) {
+      text += "\r\n";
+    } else {
+      text += k < 144 ? "," : " ";
+    }
+  }
+  return text;
+}
+
+::testing::AssertionResult menuIsShown(const EditorProcess& editor) {
+  for (int row = 1; row <= 14; ++row) {
+    if (editor.row(row) != MenuLines[row - 1]) {
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << editor.row(row)
+                                           << "\"\n" << editor.screenText();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class Foundation : public E2eTest {
+ protected:
+  // Starts the editor on a workspace of two default robots and waits for the menu.
+  EditorProcess& startAtMenu() {
+    writeWorkspace(2);
+    EditorProcess& editor = startEditor();
+    EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    return editor;
+  }
+
+  // Ends the run the normal way, so a sanitized build also checks the exit for leaks.
+  void quit(EditorProcess& editor) {
+    editor.typeLine("13");
+    EXPECT_EQ(editor.waitForExit(), 0);
+  }
+};
+
+TEST_F(Foundation, MenuShowsItsFourteenLinesAndTheChoicePromptInGrey) {
+  EditorProcess& editor = startAtMenu();
+  ASSERT_TRUE(editor.waitUntil([&] { return editor.cursor() == CursorPosition{ChoiceRow, 9}; },
+                               "the cursor behind \"CHOICE? \""));
+  EXPECT_TRUE(menuIsShown(editor));
+  EXPECT_EQ(editor.row(ChoiceRow), "CHOICE?");
+  EXPECT_EQ(editor.cell(ChoiceRow, 8).ch, U' ');
+  for (int row = ChoiceRow + 1; row <= 25; ++row) EXPECT_EQ(editor.row(row), "") << row;
+  for (int row = 1; row <= ChoiceRow; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const Cell cell = editor.cell(row, column);
+      if (cell.ch == U' ') continue;
+      ASSERT_EQ(cell.color, 7) << "row " << row << ", column " << column;
+      ASSERT_FALSE(cell.blink) << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(editor.bells(), 0);
+  quit(editor);
+}
+
+struct RefusedChoice {
+  const char* entry;
+  // Rows 15 to 18 after Enter: a refused number redraws the menu, text that is no number
+  // gets the console's own answer below the entry.
+  std::array<const char*, 4> rowsBelowMenu;
+  int promptRow;
+};
+
+class RefusedChoiceScenario : public Foundation,
+                              public ::testing::WithParamInterface<RefusedChoice> {};
+
+TEST_P(RefusedChoiceScenario, LeavesTheMenuOnTheScreenAndAsksAgain) {
+  const RefusedChoice& choice = GetParam();
+  EditorProcess& editor = startAtMenu();
+  editor.type(choice.entry);
+  // The echo first, so the redraw below cannot be mistaken for the screen before it.
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, std::string("CHOICE? ") + choice.entry));
+  editor.press(Key::Enter);
+  ASSERT_TRUE(editor.waitForRow(choice.promptRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitUntil(
+      [&] { return editor.cursor() == CursorPosition{choice.promptRow, 9}; },
+      "the cursor behind the new prompt"));
+  const int lastRow = ChoiceRow + 3;
+  EXPECT_TRUE(menuIsShown(editor));
+  for (int row = ChoiceRow; row <= lastRow; ++row) {
+    EXPECT_EQ(editor.row(row), choice.rowsBelowMenu[row - ChoiceRow]) << "row " << row;
+  }
+  EXPECT_EQ(editor.bells(), 0);
+  quit(editor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RefusedChoiceScenario,
+    ::testing::Values(RefusedChoice{"0", {"CHOICE?", "", "", ""}, ChoiceRow},
+                      RefusedChoice{"14", {"CHOICE?", "", "", ""}, ChoiceRow},
+                      RefusedChoice{"2.5", {"CHOICE?", "", "", ""}, ChoiceRow},
+                      RefusedChoice{"-1", {"CHOICE?", "", "", ""}, ChoiceRow},
+                      RefusedChoice{"abc", {"CHOICE? abc", "", "Redo from start", "CHOICE?"},
+                                    ChoiceRow + 3}));
+
+TEST_F(Foundation, QuitRewritesEveryRobotFileOneValuePerLine) {
+  writeMaxFile("2");
+  const std::vector<int> first = unusualRobot(1);
+  const std::vector<int> second = unusualRobot(2);
+  writeFile("ZARVDAT1.DAT", severalValuesPerLine(first));
+  writeFile("ZARVDAT2.DAT", severalValuesPerLine(second) + "999\r\n");  // a 150th value
+  const std::string beyondTheCount = severalValuesPerLine(unusualRobot(3));
+  writeFile("ZARVDAT3.DAT", beyondTheCount);
+
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  quit(editor);
+
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(first));
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), recordText(second));
+  EXPECT_EQ(readFile("ZARVDAT3.DAT"), beyondTheCount);
+  EXPECT_EQ(readFile("ZRVMAX.DAT"), "2\r\n");
+  EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
+}
+
+TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
+  writeFile("ZARVDAT1.DAT", defaultRobotRecord());
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
+  EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
+  EXPECT_EQ(editor.row(2), "ERROR CODE: 53");
+  EXPECT_EQ(editor.cursor(), (CursorPosition{4, 1}));
+  EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
+  EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
+
+  // The pause lasts 10 seconds unless a key cuts it short.
+  editor.typeChar(U'x');
+  EXPECT_EQ(editor.waitForExit(milliseconds(3000)), 1);
+  const std::string err = editor.stderrText();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("53"), std::string::npos) << err;
+  EXPECT_NE(err.find("ZRVMAX.DAT"), std::string::npos) << err;
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+}
+
+class RobotCountScenario : public Foundation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RobotCountScenario, OutsideOneToSixIsRefusedAtStart) {
+  writeWorkspace(6);
+  writeMaxFile(GetParam());
+  const auto before = folderContents(folder());
+  EditorProcess& editor = startEditor();
+  EXPECT_EQ(editor.waitForExit(), 1);
+  const std::string err = editor.stderrText();
+  EXPECT_NE(err.find("ZRVMAX.DAT"), std::string::npos) << err;
+  EXPECT_NE(err.find("1 to 6"), std::string::npos) << err;
+  EXPECT_EQ(folderContents(folder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RobotCountScenario, ::testing::Values("7", "0"));
+
+TEST_F(Foundation, CtrlCAtTheChoiceEndsWithoutSaving) {
+  writeMaxFile("2");
+  writeFile("ZARVDAT1.DAT", severalValuesPerLine(unusualRobot(1)));
+  writeFile("ZARVDAT2.DAT", severalValuesPerLine(unusualRobot(2)));
+  const auto before = folderContents(folder());
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.type("13");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE? 13"));
+  editor.typeChar(U'c', Ctrl);
+
+  int breakRow = 0;
+  ASSERT_TRUE(editor.waitUntil(
+      [&] {
+        for (int row = 1; row < 25; ++row) {
+          if (editor.row(row).ends_with("*Break*") &&
+              editor.row(row + 1) == "Hit any key to return to system") {
+            breakRow = row;
+            return true;
+          }
+        }
+        return false;
+      },
+      "\"*Break*\" and \"Hit any key to return to system\" below it"));
+  EXPECT_GE(breakRow, ChoiceRow);
+  editor.typeChar(U' ');
+  const int status = editor.waitForExit();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  EXPECT_EQ(folderContents(folder()), before);
+}
+
+TEST_F(Foundation, HelpAndVersionAnswerOnStandardOutput) {
+  for (const char* argument : {"--help", "--version"}) {
+    const CommandResult result = runEditorCommand({argument});
+    EXPECT_EQ(result.status, 0) << argument;
+    EXPECT_FALSE(result.out.empty()) << argument;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << argument << " touched the terminal";
+    EXPECT_EQ(result.err, "") << argument;
+  }
+  EXPECT_NE(runEditorCommand({"--version"}).out.find(ZOZIZAVI_VERSION), std::string::npos);
+  // Neither needs a workspace nor makes one.
+  EXPECT_TRUE(folderContents(folder()).empty());
+}
+
+TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
+  writeWorkspace(1);
+  const auto before = folderContents(folder());
+  const std::vector<std::vector<std::string>> refused = {
+      {"--bogus"}, {"ZRVMAX.DAT"}, {"-"}, {"--help", "extra"}, {"--version", "--help"}};
+  for (const auto& args : refused) {
+    const CommandResult result = runEditorCommand(args);
+    EXPECT_EQ(result.status, 2) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("usage"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
+  }
+  EXPECT_EQ(folderContents(folder()), before);
+}
+
+TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) {
+  EditorProcess& editor = startAtMenu();
+  ASSERT_TRUE(menuIsShown(editor));
+
+  editor.resize(20, 70);
+  ASSERT_TRUE(editor.waitUntil(
+      [&] {
+        std::string all;
+        for (int row = 1; row <= editor.rows(); ++row) all += editor.row(row);
+        return !all.empty() && all.find("CHOICE?") == std::string::npos &&
+               all.find(MenuLines[0]) == std::string::npos;
+      },
+      "a notice in place of the menu"));
+
+  editor.resize(25, 80);
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  EXPECT_TRUE(menuIsShown(editor));
+  // The editor carries on where it was: the prompt still takes the answer.
+  quit(editor);
+}
+
+}  // namespace
+}  // namespace e2e
