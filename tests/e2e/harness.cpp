@@ -267,16 +267,21 @@ CursorPosition EditorProcess::cursor() const {
 }
 
 void EditorProcess::send(const char* bytes, std::size_t length) {
-  while (length > 0 && master_ >= 0 && !ptyClosed_) {
-    const ssize_t written = write(master_, bytes, length);
+  pendingKeys_.append(bytes, length);
+  flushKeys();
+}
+
+void EditorProcess::flushKeys() {
+  while (!pendingKeys_.empty() && !ptyClosed_) {
+    const ssize_t written = write(master_, pendingKeys_.data(), pendingKeys_.size());
     if (written > 0) {
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-    } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
-      // The child is not reading: take its output meanwhile, so neither side blocks.
-      pump(milliseconds(10));
+      pendingKeys_.erase(0, static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      return;  // the child is not reading yet: pump() writes the rest when it can
     } else {
-      return;  // the child has gone; its exit status tells the rest
+      pendingKeys_.clear();  // the child has gone; its exit status tells the rest
     }
   }
 }
@@ -284,7 +289,8 @@ void EditorProcess::send(const char* bytes, std::size_t length) {
 void EditorProcess::beforeKey() {
   // A key right behind a lone Esc would be read as an Alt combination.
   while (Clock::now() - escapeSentAt_ < EscapeGap) {
-    pump(std::chrono::duration_cast<milliseconds>(EscapeGap - (Clock::now() - escapeSentAt_)));
+    const auto left = std::chrono::duration_cast<milliseconds>(EscapeGap - (Clock::now() - escapeSentAt_));
+    if (pump(left) < 0) break;
   }
 }
 
@@ -320,22 +326,27 @@ void EditorProcess::pressFunction(int number, unsigned modifiers) {
   afterKey(false);
 }
 
-bool EditorProcess::pump(milliseconds timeout) {
-  if (ptyClosed_) return false;
-  pollfd fd{master_, POLLIN, 0};
+int EditorProcess::pump(milliseconds timeout) {
+  if (ptyClosed_) return -1;
+  flushKeys();
+  const short events = static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT));
+  pollfd fd{master_, events, 0};
   const int ready = poll(&fd, 1, static_cast<int>(std::max<long long>(0, timeout.count())));
-  if (ready <= 0) return true;
+  if (ready <= 0) return 0;
+  if (fd.revents & POLLOUT) flushKeys();
+  int total = 0;
   char buffer[8192];
   for (;;) {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
+      total += static_cast<int>(got);
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) return true;
+    if (got < 0 && errno == EAGAIN) return total;
     ptyClosed_ = true;  // EIO or end of file: every holder of the slave side has gone
-    return false;
+    return total > 0 ? total : -1;
   }
 }
 
@@ -347,7 +358,7 @@ bool EditorProcess::pump(milliseconds timeout) {
     if (condition()) return ::testing::AssertionSuccess();
     const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
     if (left.count() <= 0) break;
-    if (!pump(std::min(left, milliseconds(100)))) {
+    if (pump(std::min(left, milliseconds(100))) < 0) {
       if (condition()) return ::testing::AssertionSuccess();
       reap(false);
       return ::testing::AssertionFailure()
@@ -399,7 +410,7 @@ int EditorProcess::waitForExit(milliseconds deadline) {
   const auto until = Clock::now() + deadline;
   while (!exited_ && Clock::now() < until) {
     const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-    if (!pump(std::min(left, milliseconds(50)))) {
+    if (pump(std::min(left, milliseconds(50))) < 0) {
       // The pty has closed; the exit status follows at once.
       while (!exited_ && Clock::now() < until) {
         reap(false);
@@ -417,9 +428,7 @@ int EditorProcess::waitForExit(milliseconds deadline) {
     return -1;
   }
   // The output written just before the exit may still wait on the pty.
-  while (pump(milliseconds(0))) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0) break;
+  while (pump(milliseconds(0)) > 0) {
   }
   return decodeStatus(status_);
 }

@@ -120,10 +120,12 @@ class EditorProcess {
   std::string stderrText() const;
 
  private:
-  // Reads what is waiting on the pty, waiting at most timeout for the first bytes.
-  // Returns false once the pty has closed.
-  bool pump(milliseconds timeout);
+  // Writes what keys are pending and reads what output is waiting, waiting at most timeout
+  // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
+  int pump(milliseconds timeout);
+  // Queues key bytes; they go out as far as the pty takes them now, the rest in pump().
   void send(const char* bytes, std::size_t length);
+  void flushKeys();
   void beforeKey();
   void afterKey(bool loneEscape);
   void reap(bool block);
@@ -139,6 +141,7 @@ class EditorProcess {
   int bells_ = 0;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
+  std::string pendingKeys_;
   std::chrono::steady_clock::time_point escapeSentAt_{};
   std::filesystem::path stderrFile_;
 };
