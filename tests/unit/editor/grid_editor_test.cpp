@@ -1,0 +1,289 @@
+// The grid editor on a scripted terminal: the screen it draws, the cursor moves at the
+// edges, direct input and its refusals, the menu-select road, and the redraw rules.
+#include "editor/grid_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "editor/instruction_codes.h"
+#include "menu/session.h"
+#include "support/scripted_terminal.h"
+
+namespace {
+
+struct GridEditorFixture : ::testing::Test {
+  ScriptedTerminal term;
+  Console console{term};
+  Session session{console, {}, {}};
+
+  GridEditorFixture() {
+    session.workspace.robotCount = 2;
+    for (int x = 1; x <= ProgramColumns; ++x) {
+      for (int y = 1; y <= ProgramRows; ++y) {
+        session.workspace.robot(2).program.at(x, y) = static_cast<InstructionCode>(x + y);
+      }
+    }
+  }
+
+  RobotProgram& program() { return session.workspace.robot(2).program; }
+  const TextScreen& screen() const { return console.screen(); }
+
+  // The one grid cell shown in the cursor colour, found on the screen.
+  std::pair<int, int> cursorOnScreen() const {
+    std::pair<int, int> found{0, 0};
+    for (int x = 1; x <= ProgramColumns; ++x) {
+      for (int y = 1; y <= ProgramRows; ++y) {
+        if (screen().cell(2 * y + 4, 4 * x + 1).color == 30) {
+          EXPECT_EQ(found, std::make_pair(0, 0)) << "two cursor cells";
+          found = {x, y};
+        }
+      }
+    }
+    return found;
+  }
+
+  // The four columns a cell owns.
+  std::string cellText(int x, int y) const {
+    return screen().rowText(2 * y + 4).substr(static_cast<std::size_t>(4 * x - 1), 4);
+  }
+};
+
+TEST_F(GridEditorFixture, DrawsTheHeadingsTheGridAndTheDescription) {
+  program().at(1, 1) = 3;
+  program().at(16, 9) = 269;
+  term.type("2\r" "2\r" "Q");
+  editProgram(session);
+
+  EXPECT_EQ(trimmedRow(screen(), 1), "PROGRAM OF ROBOT # 2     (Press 'Q' to return to menu)");
+  EXPECT_EQ(trimmedRow(screen(), 2),
+            "For instructions and descriptions of number codes see file 'MOX.TXT'");
+  EXPECT_EQ(trimmedRow(screen(), 3), "TO SAVE OR LOAD A PROGRAM YOU MUST RETURN TO THE MAIN MENU.");
+  EXPECT_EQ(trimmedRow(screen(), 4),
+            "CURSOR KEYS-MOVE CURSOR    Q-RETURN TO MENU    SPACE-EDIT PROGRAM ELEMENT");
+  for (int column = 1; column <= 74; ++column) EXPECT_EQ(screen().cell(1, column).color, 7);
+
+  const std::string headers = screen().rowText(5);
+  EXPECT_EQ(headers.substr(3, 3), " 1:");
+  EXPECT_EQ(headers.substr(7, 3), " 2:");
+  EXPECT_EQ(headers.substr(35, 3), " 9:");
+  EXPECT_EQ(headers.substr(39, 4), " 10:");
+  EXPECT_EQ(headers.substr(63, 4), " 16:");
+  EXPECT_EQ(screen().cell(5, 66).color, 3);
+  EXPECT_EQ(screen().cell(5, 67).color, 3);
+
+  EXPECT_EQ(trimmedRow(screen(), 6).substr(0, 3), " 1:");
+  EXPECT_EQ(trimmedRow(screen(), 22).substr(0, 3), " 9:");
+  EXPECT_EQ(screen().cell(22, 2).color, 3);
+  EXPECT_EQ(trimmedRow(screen(), 7), "");
+  EXPECT_EQ(trimmedRow(screen(), 21), "");
+
+  EXPECT_EQ(cellText(1, 1), " 3  ");
+  EXPECT_EQ(screen().cell(6, 5).color, 30);
+  EXPECT_EQ(cellText(2, 1), " 3  ");
+  EXPECT_EQ(screen().cell(6, 9).color, 15);
+  EXPECT_EQ(cellText(16, 9), " 269");
+  EXPECT_EQ(screen().cell(22, 68).character, U' ');
+
+  EXPECT_EQ(trimmedRow(screen(), 23), "ATTACK (D)");
+  EXPECT_EQ(screen().cell(23, 1).color, 7);
+  EXPECT_EQ(console.color(), 7);
+  EXPECT_EQ(term.bells, 0);
+}
+
+struct MoveCase {
+  const char* name;
+  std::vector<KeyText> keys;
+  int x;
+  int y;
+};
+
+KeyText key(char32_t c) { return KeyText(1, c); }
+KeyText ext(char32_t scanCode) { return extendedKey(scanCode); }
+
+std::vector<KeyText> repeated(KeyText k, int times) { return std::vector<KeyText>(times, k); }
+
+std::vector<KeyText> joined(std::initializer_list<std::vector<KeyText>> parts) {
+  std::vector<KeyText> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Each case is a fresh entry, so the cursor must start at (1, 1) every time.
+TEST_F(GridEditorFixture, MovesTheCursorAndNeverOffTheGrid) {
+  const MoveCase cases[] = {
+      {"right", {ext(scan::Right)}, 2, 1},
+      {"down twice", {ext(scan::Down), ext(scan::Down)}, 1, 3},
+      {"page down is down-right", {ext(scan::PageDown)}, 2, 2},
+      {"page up is up-right", {ext(scan::PageDown), ext(scan::PageUp)}, 3, 1},
+      {"home is up-left", {key('3'), key('3'), ext(scan::Home)}, 2, 2},
+      {"end is down-left", {key('6'), ext(scan::End)}, 1, 2},
+      {"up and left come back", {key('3'), ext(scan::Up), ext(scan::Left)}, 1, 1},
+      {"digit keys", {key('2'), key('6'), key('9'), key('1'), key('8'), key('4')}, 1, 1},
+      {"0 and 5 stay", {key('3'), key('0'), key('5')}, 2, 2},
+      {"left, end and home at column 1", {key('2'), key('4'), key('1'), key('7')}, 1, 2},
+      {"up and the upper diagonals at row 1", {key('6'), key('8'), key('7'), key('9')}, 2, 1},
+      {"diagonals at column 16", joined({repeated(key('6'), 15), {key('2'), key('3'), key('9')}}),
+       16, 2},
+      {"right at column 16", joined({repeated(key('6'), 20)}), 16, 1},
+      {"down and the lower diagonals at row 9",
+       joined({{key('6')}, repeated(key('2'), 10), {key('1'), key('3')}}), 2, 9},
+      {"the far corner",
+       joined({repeated(key('6'), 15), repeated(key('2'), 8), {key('3'), key('6'), key('2'),
+                                                               key('9'), key('1')}}),
+       16, 9},
+      {"other keys do nothing",
+       {ext(scan::F1), ext(scan::Insert), ext(scan::CtrlRight), key('\r'), key(keychar::Escape),
+        key('A'), key('x')},
+       1, 1},
+  };
+  for (const MoveCase& c : cases) {
+    term.type("2\r" "2\r");
+    for (const KeyText& k : c.keys) term.press(k);
+    term.type("q");
+    editProgram(session);
+    EXPECT_EQ(cursorOnScreen(), std::make_pair(c.x, c.y)) << c.name;
+    EXPECT_EQ(screen().rowText(23).substr(0, 79),
+              describeInstruction(program().at(c.x, c.y)).text)
+        << c.name;
+  }
+}
+
+TEST_F(GridEditorFixture, AsksForTheModeAndTheRobotUntilTheAnswersFit) {
+  // Refused modes: 3, 0, an empty entry and 1.5; refused robots: 0, 3 and 1.5.
+  term.type("3\r" "0\r" "\r" "1.5\r" "1\r" "0\r" "3\r" "1.5\r" "2\r" " 7\r" "q");
+  editProgram(session);
+  EXPECT_EQ(program().at(1, 1), 7);
+  EXPECT_EQ(term.keysLeft(), 0u);
+}
+
+struct DirectCase {
+  const char* typed;
+  InstructionCode stored;
+};
+
+TEST_F(GridEditorFixture, DirectInputTakesOnlyWholeCodesFrom0To270) {
+  const DirectCase cases[] = {
+      {"0\r", 0},
+      {"270\r", 270},
+      {"\r", 0},
+      {"-1\r" "271\r" "2.5\r" "1000\r" "-0.5\r" "99\r", 99},
+      {"abc\r" "12\r", 12},
+  };
+  for (const DirectCase& c : cases) {
+    program().at(2, 2) = 55;
+    term.type("1\r" "2\r" "3" " ").type(c.typed).type("q");
+    editProgram(session);
+    EXPECT_EQ(program().at(2, 2), c.stored) << c.typed;
+    EXPECT_EQ(term.keysLeft(), 0u) << c.typed;
+  }
+}
+
+TEST_F(GridEditorFixture, DirectInputPromptIsWipedAndTheCellRedrawn) {
+  term.type("1\r" "2\r" " ");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(trimmedRow(screen(), 23), "WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE?");
+  EXPECT_EQ(screen().cell(23, 1).color, 7);
+
+  term.type("1\r" "2\r" " 42\r");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(cellText(1, 1), " 42 ");
+  EXPECT_EQ(screen().cell(6, 5).color, 30);
+  EXPECT_EQ(trimmedRow(screen(), 23), "IF: OVERBURN ON (Y=R)");
+}
+
+// A short value placed over a longer one must not leave the old last digit behind.
+TEST_F(GridEditorFixture, OneDigitCodeOverALongerOneLeavesNoStrayDigit) {
+  program().at(1, 1) = 100;
+  program().at(2, 1) = 8;
+  term.type("1\r" "2\r" " 5\r");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(cellText(1, 1), " 5  ");
+  EXPECT_EQ(cellText(2, 1), " 8  ");
+  EXPECT_EQ(screen().cell(6, 7).color, 30);
+
+}
+
+// The trailing blank of a long value falls into the next cell; a value of four digits
+// covers two columns of it until that cell is drawn again.
+TEST_F(GridEditorFixture, CellRedrawsAreNotClipped) {
+  program().at(1, 1) = 1234;
+  program().at(2, 1) = 7;
+  term.type("2\r" "2\r");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(screen().rowText(6).substr(0, 11), " 1: 1234   ");
+
+  term.type("2\r" "2\r").pressExtended(scan::Right);
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(screen().rowText(6).substr(0, 11), " 1: 123 7  ");
+  EXPECT_EQ(screen().cell(6, 9).color, 30);
+
+  program().at(1, 2) = 250;
+  program().at(2, 2) = -5;
+  term.type("2\r" "2\r");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(screen().rowText(8).substr(3, 8), " 250-5  ");
+  term.type("2\r" "2\r" "2");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(screen().rowText(8).substr(3, 8), " 250 5  ");
+}
+
+struct DescriptionLineCase {
+  InstructionCode code;
+  const char* text;
+  int color;
+  int bellsPerRedraw;
+};
+
+TEST_F(GridEditorFixture, DescriptionColourAndBeepFollowTheKind) {
+  const DescriptionLineCase cases[] = {
+      {24, "CONNECTOR (L)", 7, 0},
+      {99, "DESTRUCT", 12, 0},
+      {270, "UNKNOWN", 30, 1},
+      {-5, "UNKNOWN", 30, 1},
+  };
+  for (const DescriptionLineCase& c : cases) {
+    program().at(1, 1) = c.code;
+    term.bells = 0;
+    // Three redraws: on entry and after each of two keys that do nothing.
+    term.type("2\r" "2\r" "0").pressExtended(scan::F1).type("Q");
+    editProgram(session);
+    EXPECT_EQ(trimmedRow(screen(), 23), c.text) << c.code;
+    for (int column = 1; column <= 79; ++column) {
+      ASSERT_EQ(screen().cell(23, column).color, c.color) << c.code << " column " << column;
+    }
+    EXPECT_EQ(term.bells, 3 * c.bellsPerRedraw) << c.code;
+    EXPECT_EQ(console.color(), 7) << c.code;
+  }
+}
+
+// Choice 4, mode 2, robot 2, Right, SPACE, commands, ATTACK, down, Q.
+TEST_F(GridEditorFixture, MenuSelectComposesIntoTheCursorCell) {
+  const RobotProgram before = program();
+  term.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(trimmedRow(screen(), 23), "ATTACK (D)");
+  EXPECT_EQ(cellText(2, 1), " 3  ");
+  EXPECT_EQ(screen().cell(6, 9).color, 30);
+  // The commands menu left its second line on row 24; the direction menu wiped it.
+  EXPECT_EQ(trimmedRow(screen(), 24), "");
+
+  term.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113" "q");
+  editProgram(session);
+  RobotProgram expected = before;
+  expected.at(2, 1) = 3;
+  EXPECT_EQ(program(), expected);
+  EXPECT_EQ(session.workspace.robot(1), Robot{});
+}
+
+TEST_F(GridEditorFixture, ComposedBlankOverALongerCodeLeavesNoStrayDigit) {
+  program().at(1, 1) = 100;
+  term.type("2\r" "2\r" " 34");
+  EXPECT_THROW(editProgram(session), ScriptExhausted);
+  EXPECT_EQ(cellText(1, 1), " 0  ");
+}
+
+}  // namespace
