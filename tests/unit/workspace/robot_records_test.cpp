@@ -1,0 +1,143 @@
+// The robot record and the workspace files: exact written form, reading back, which files
+// are touched, and what a failure leaves on disk.
+#include "workspace/robot_records.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "console/error_code.h"
+#include "console/number_files.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::string lines(std::initializer_list<const char*> values) {
+  std::string text;
+  for (const char* value : values) text += std::string(value) + "\r\n";
+  return text;
+}
+
+std::string repeatLine(const char* value, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(value) + "\r\n";
+  return text;
+}
+
+// The default robot with the standard hardware, as the program writes it.
+std::string defaultRobotFile() {
+  return lines({"61", "17"}) + repeatLine("0", 7) + lines({"53", "1"}) + repeatLine("0", 7) +
+         lines({"7"}) + repeatLine("0", 8) + repeatLine("0", 117) +
+         lines({"2", "1", "3", "3", "100"});
+}
+
+int errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ErrorCode& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+TEST(RobotRecord, TheDefaultRobotIsWrittenAs149LinesColumnByColumnThenTheHardware) {
+  TempFolder folder;
+  RobotWorkspace workspace;
+  workspace.robotCount = 1;
+  workspace.robot(1) = Robot{DefaultProgram, StandardHardware};
+  saveWorkspace(workspace);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), defaultRobotFile());
+}
+
+TEST(RobotRecord, ReadingBackGivesTheSameRobotAndTheSameBytes) {
+  TempFolder folder;
+  Robot robot{DefaultProgram, {.chassisType = 0, .weaponType = 9, .heatSinks = -1,
+                               .explosives = 32767, .armor = 35}};
+  robot.program.at(16, 9) = -32768;
+  robot.program.at(4, 5) = 1000;
+  {
+    NumberFileWriter writer = NumberFileWriter::open("R.ZRV");
+    writeRobotRecord(writer, robot);
+    writer.close();
+  }
+  const std::string written = folder.read("R.ZRV");
+  Robot back;
+  NumberFileReader reader = NumberFileReader::open("R.ZRV");
+  readRobotRecord(reader, back);
+  reader.close();
+  EXPECT_EQ(back, robot);
+  EXPECT_NE(written.find("\r\n-32768\r\n32767\r\n0\r\n9\r\n-1\r\n35\r\n"), std::string::npos);
+}
+
+TEST(RobotRecord, ExtraValuesAreNotReadAndAShortFileIsError62) {
+  TempFolder folder;
+  folder.write("LONG.ZRV", defaultRobotFile() + "99\r\n98\r\n");
+  Robot robot;
+  NumberFileReader reader = NumberFileReader::open("LONG.ZRV");
+  readRobotRecord(reader, robot);
+  EXPECT_EQ(robot, (Robot{DefaultProgram, StandardHardware}));
+  EXPECT_EQ(reader.readInteger(), 99);
+
+  folder.write("SHORT.ZRV", repeatLine("1", 148));
+  NumberFileReader shortReader = NumberFileReader::open("SHORT.ZRV");
+  EXPECT_EQ(errorOf([&] { readRobotRecord(shortReader, robot); }), error::InputPastEnd);
+}
+
+TEST(Workspace, OnlyRobotsUpToTheCountAreReadAndWrittenWhateverTheLayout) {
+  TempFolder folder;
+  folder.write("ZRVMAX.DAT", "2.5\r\n");
+  // Robot 1 with several values per line, robot 2 with LF line ends.
+  std::string several;
+  for (int i = 0; i < 149; ++i) several += (i % 10 == 9) ? "5\r\n" : "5,";
+  several += "\r\n";
+  folder.write("ZARVDAT1.DAT", several);
+  std::string linefeeds;
+  for (int i = 0; i < 149; ++i) linefeeds += "7\n";
+  folder.write("ZARVDAT2.DAT", linefeeds);
+  folder.write("ZARVDAT3.DAT", "not a robot");
+
+  RobotWorkspace workspace;
+  workspace.robotCount = robotCountFromValue(readRobotCountValue());
+  ASSERT_EQ(workspace.robotCount, 2);
+  loadWorkspace(workspace);
+  EXPECT_EQ(workspace.robot(1).program.at(16, 9), 5);
+  EXPECT_EQ(workspace.robot(1).hardware.armor, 5);
+  EXPECT_EQ(workspace.robot(2).hardware.armor, 7);
+  saveWorkspace(workspace);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("5", 149));
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("7", 149));
+  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), "not a robot");
+}
+
+TEST(Workspace, RobotCountValues) {
+  const std::pair<float, int> cases[] = {{1, 1}, {6, 6}, {2.5f, 2}, {6.9f, 6}, {0, 0},
+                                         {0.5f, 0}, {7, 0}, {-1, 0}, {1e30f, 0}};
+  for (const auto& [value, count] : cases) EXPECT_EQ(robotCountFromValue(value), count) << value;
+}
+
+TEST(Workspace, MissingFilesAreError53) {
+  TempFolder folder;
+  EXPECT_EQ(errorOf([] { readRobotCountValue(); }), error::FileNotFound);
+  folder.write("ZRVMAX.DAT", "");
+  EXPECT_EQ(errorOf([] { readRobotCountValue(); }), error::InputPastEnd);
+  RobotWorkspace workspace;
+  workspace.robotCount = 1;
+  EXPECT_EQ(errorOf([&] { loadWorkspace(workspace); }), error::FileNotFound);
+}
+
+TEST(Workspace, AFailedSaveLeavesEachFileEitherNewOrAsItWas) {
+  TempFolder folder;
+  for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT", "ZARVDAT3.DAT"}) {
+    folder.write(name, "old\r\n");
+  }
+  ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
+  RobotWorkspace workspace;
+  workspace.robotCount = 3;
+  EXPECT_EQ(errorOf([&] { saveWorkspace(workspace); }), error::PathFileAccessError);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("0", 149));
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), "old\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), "old\r\n");
+}
+
+}  // namespace
