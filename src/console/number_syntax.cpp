@@ -104,19 +104,20 @@ void formValue(const std::string& digits, long long exponent, NumberBody& body) 
 NumberBody parseDecimalNumber(const Scanner& scan, std::size_t index) {
   constexpr long long exponentLimit = 1'000'000'000;
   NumberBody body;
-  bool negative = false;
-  if (scan.at(index, '+') || scan.at(index, '-')) {
-    negative = scan.at(index, '-');
-    ++index;
-  }
+  const bool hasSign = scan.at(index, '+') || scan.at(index, '-');
+  const bool negative = scan.at(index, '-');
+  if (hasSign) ++index;
   body.end = index;
 
   std::string digits;
   long long digitsBehindPoint = 0;
   bool sawPoint = false;
   std::size_t next = index;
+  // Blanks count as inside the number only once its first character has come.
+  bool started = hasSign;
   for (;;) {
-    const std::size_t candidate = scan.skipInside(next);
+    const std::size_t candidate = started ? scan.skipInside(next) : next;
+    started = true;
     const char c = scan.charAt(candidate);
     if (!scan.inside(candidate)) break;
     if (isDecimalDigit(c)) {
