@@ -1,0 +1,171 @@
+// Scenarios of the program grid editor (menu choice 4) on the real program: the road of a
+// typical edit in menu-select mode, and direct input driven by the terminal's own keys,
+// each checked on the screen and in the robot files written at quit.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int MenuChoiceRow = 15;
+constexpr int DescriptionRow = 23;
+
+// The terminal's colour index of a PC text colour (the terminal orders red and blue, cyan
+// and brown the other way round).
+int terminalColor(int pcColor) {
+  constexpr int Indices[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return Indices[pcColor];
+}
+
+// The screen row and column of the digits of grid cell (x, y).
+int cellRow(int y) { return 2 * y + 4; }
+int digitColumn(int x) { return 4 * x + 1; }
+
+struct CellValue {
+  int x;
+  int y;
+  int code;
+};
+
+class GridEditor : public E2eTest {
+ protected:
+  // The default robot's record with some cells changed; item k of a record is cell
+  // ((k - 1) div 9 + 1, (k - 1) mod 9 + 1).
+  static std::string recordWith(std::initializer_list<CellValue> cells) {
+    std::vector<int> values;
+    std::istringstream lines(defaultRobotRecord());
+    for (std::string line; std::getline(lines, line);) values.push_back(std::stoi(line));
+    for (const CellValue& c : cells) {
+      values.at(static_cast<std::size_t>((c.x - 1) * 9 + (c.y - 1))) = c.code;
+    }
+    return recordText(values);
+  }
+
+  // Choice 4, then the mode and the robot, up to the grid of that robot.
+  static void openGrid(EditorProcess& editor, int mode, int robot) {
+    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    editor.typeLine("4");
+    ASSERT_TRUE(editor.waitForRow(18, "CHOICE?"));
+    EXPECT_EQ(editor.row(16), "1-DIRECT INPUT");
+    EXPECT_EQ(editor.row(17), "2-MENU SELECT");
+    editor.typeLine(std::to_string(mode));
+    ASSERT_TRUE(editor.waitForRow(19, "FOR WHICH ROBOT?"));
+    editor.typeLine(std::to_string(robot));
+    ASSERT_TRUE(editor.waitForRow(
+        1, "PROGRAM OF ROBOT # " + std::to_string(robot) + "     (Press 'Q' to return to menu)"));
+  }
+
+  // Waits until the cursor highlight stands on cell (x, y).
+  static ::testing::AssertionResult waitForCursorOn(EditorProcess& editor, int x, int y) {
+    return editor.waitUntil(
+        [&] {
+          const Cell cell = editor.cell(cellRow(y), digitColumn(x));
+          return cell.blink && cell.color == terminalColor(14);
+        },
+        "the blinking yellow cursor on cell (" + std::to_string(x) + ", " + std::to_string(y) +
+            ")");
+  }
+};
+
+TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
+  writeWorkspace(2);
+  EditorProcess& editor = startEditor();
+  ASSERT_NO_FATAL_FAILURE(openGrid(editor, 2, 2));
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "IF: OBSTACLE 'F' (Y=D)"));
+
+  EXPECT_EQ(editor.row(2), "For instructions and descriptions of number codes see file 'MOX.TXT'");
+  EXPECT_EQ(editor.row(3), "TO SAVE OR LOAD A PROGRAM YOU MUST RETURN TO THE MAIN MENU.");
+  EXPECT_EQ(editor.row(4),
+            "CURSOR KEYS-MOVE CURSOR    Q-RETURN TO MENU    SPACE-EDIT PROGRAM ELEMENT");
+  EXPECT_EQ(editor.row(5).substr(0, 14), "    1:  2:  3:");
+  EXPECT_EQ(editor.row(6).substr(0, 17), " 1: 61  53  7   0");
+  EXPECT_EQ(editor.row(8).substr(0, 13), " 2: 17  1   0");
+  EXPECT_EQ(editor.row(22).substr(0, 5), " 9: 0");
+  EXPECT_EQ(editor.cell(5, 5).color, terminalColor(3));
+  EXPECT_EQ(editor.cell(5, 67).color, terminalColor(3));
+  EXPECT_EQ(editor.cell(22, 2).color, terminalColor(3));
+  EXPECT_EQ(editor.cell(8, 5).color, terminalColor(15));
+  EXPECT_FALSE(editor.cell(8, 5).blink);
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+  EXPECT_EQ(editor.cell(DescriptionRow, 1).color, terminalColor(7));
+  EXPECT_FALSE(editor.cell(DescriptionRow, 1).blink);
+
+  editor.press(Key::Right);
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "IF: ENEMY HERE (Y=D)"));
+  ASSERT_TRUE(waitForCursorOn(editor, 2, 1));
+  EXPECT_EQ(editor.cell(cellRow(1), digitColumn(1)).color, terminalColor(15));
+  EXPECT_FALSE(editor.cell(cellRow(1), digitColumn(1)).blink);
+
+  editor.type(" ");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, " 1-COMMANDS  2-IF STATEMENTS  3-MISCELLANEOUS"));
+  editor.type("1");
+  ASSERT_TRUE(editor.waitForRow(
+      DescriptionRow, "1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN"));
+  EXPECT_EQ(editor.row(24), "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN");
+  editor.type("1");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow,
+                                "PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT"));
+  EXPECT_EQ(editor.row(24), "");
+  editor.type("3");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "ATTACK (D)"));
+  ASSERT_TRUE(waitForCursorOn(editor, 2, 1));
+  EXPECT_EQ(editor.row(6).substr(0, 17), " 1: 61  3   7   0");
+  EXPECT_EQ(editor.bells(), 0);
+
+  editor.type("Q");
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  EXPECT_EQ(editor.row(16), "");
+  editor.typeLine("13");
+  EXPECT_EQ(editor.waitForExit(), 0);
+
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), recordWith({{2, 1, 3}}));
+}
+
+TEST_F(GridEditor, DirectInputWithTheCursorBlockKeysAndAnUnknownCode) {
+  writeWorkspace(2);
+  EditorProcess& editor = startEditor();
+  ASSERT_NO_FATAL_FAILURE(openGrid(editor, 1, 1));
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+
+  // Home, End and Left do nothing in column 1; PgDn, PgUp, End and Down move.
+  editor.press(Key::Home);
+  editor.press(Key::End);
+  editor.press(Key::Left);
+  editor.press(Key::PageDown);
+  ASSERT_TRUE(waitForCursorOn(editor, 2, 2));
+  editor.press(Key::PageUp);
+  ASSERT_TRUE(waitForCursorOn(editor, 3, 1));
+  editor.press(Key::End);
+  editor.press(Key::Down);
+  ASSERT_TRUE(waitForCursorOn(editor, 2, 3));
+
+  editor.type(" ");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE?"));
+  editor.typeLine("271");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE? 271"));
+  editor.typeLine("270");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "UNKNOWN"));
+  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() >= 1; }, "a bell for the unknown code"));
+  EXPECT_TRUE(editor.cell(DescriptionRow, 1).blink);
+  EXPECT_EQ(editor.cell(DescriptionRow, 1).color, terminalColor(14));
+
+  editor.press(Key::Up);
+  ASSERT_TRUE(waitForCursorOn(editor, 2, 2));
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "ATTACK (U)"));
+  EXPECT_EQ(editor.row(cellRow(3)).substr(0, 13), " 3: 0   270 0");
+  EXPECT_EQ(editor.cell(cellRow(3), digitColumn(2)).color, terminalColor(15));
+  editor.type("q");
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  editor.typeLine("13");
+  EXPECT_EQ(editor.waitForExit(), 0);
+
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordWith({{2, 3, 270}}));
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), defaultRobotRecord());
+}
+
+}  // namespace
+}  // namespace e2e
