@@ -1,0 +1,485 @@
+// Data files: the reader's item rules byte for byte, the writer's exact bytes, the atomic
+// replacement of a file and what stays on disk when any step of it fails.
+#include "console/number_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/error_code.h"
+#include "console/file_system_calls.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The code an action raises, or 0 when it raises none.
+int errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ErrorCode& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+// Every name in the current folder, hidden ones included.
+std::vector<std::string> folderNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+// One read and what it must give: a value, or an error code.
+struct Read {
+  double value;
+  int error = 0;
+};
+constexpr Read fails(int code) { return {0, code}; }
+constexpr Read endOfFile = fails(error::InputPastEnd);
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Read> reads;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadInteger : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReadInteger, GivesTheItemsInOrder) {
+  TempFolder folder;
+  folder.write("DATA.DAT", GetParam().bytes);
+  NumberFileReader reader = NumberFileReader::open("DATA.DAT");
+  int index = 0;
+  for (const Read& read : GetParam().reads) {
+    std::int16_t value = 0;
+    EXPECT_EQ(errorOf([&] { value = reader.readInteger(); }), read.error) << "read " << index;
+    if (read.error == 0) {
+      EXPECT_EQ(value, read.value) << "read " << index;
+    }
+    ++index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, ReadInteger, ::testing::Values(
+    ReaderCase{"CommasAndBlanks", "1, 2 ,3\r\n4\r\n", {{1}, {2}, {3}, {4}, endOfFile}},
+    ReaderCase{"NoLineEndAtTheEnd", "5", {{5}, endOfFile}},
+    ReaderCase{"BlankSeparatesItems", "1 2", {{1}, {2}, endOfFile}},
+    ReaderCase{"LineFeedEndsALine", "7\n8\n9", {{7}, {8}, {9}, endOfFile}},
+    ReaderCase{"TabSeparatesItems", "1\t2", {{1}, {2}, endOfFile}},
+    ReaderCase{"TabsAndBlanksAroundItems", "\t 3 \t,4 \t\r\n5", {{3}, {4}, {5}, endOfFile}},
+    ReaderCase{"BlankThenLineFeed", "5 \n6", {{5}, {6}, endOfFile}},
+    ReaderCase{"CarriageReturnAloneEndsALine", "1\r2", {{1}, {2}, endOfFile}},
+    ReaderCase{"ReadsNeverSkipToTheNextLine", "4,5,6\r\n7\r\n", {{4}, {5}, {6}, {7}, endOfFile}},
+    ReaderCase{"ShortLineContinuesOnTheNext", "1,2\r\n3,4\r\n", {{1}, {2}, {3}, {4}, endOfFile}},
+    ReaderCase{"OtherByteAfterBlanksStays", "5  x,6", {{5}, {0}, {6}, endOfFile}}));
+
+INSTANTIATE_TEST_SUITE_P(EmptyItems, ReadInteger, ::testing::Values(
+    ReaderCase{"TwoCommas", ",,3", {{0}, {0}, {3}, endOfFile}},
+    ReaderCase{"CommaBeforeLineEnd", "8,\r\n9", {{8}, {0}, {9}, endOfFile}},
+    ReaderCase{"CommaBeforeLineFeed", "8,\n9", {{8}, {0}, {9}, endOfFile}},
+    ReaderCase{"EmptyLineCrLf", "1\r\n\r\n2\r\n", {{1}, {0}, {2}, endOfFile}},
+    ReaderCase{"EmptyLineLf", "1\n\n2\n", {{1}, {0}, {2}, endOfFile}},
+    ReaderCase{"LineEndAloneIsOneItem", "\r\n", {{0}, endOfFile}},
+    ReaderCase{"TextIsZero", "12abc,abc", {{12}, {0}, endOfFile}}));
+
+INSTANTIATE_TEST_SUITE_P(EndOfFile, ReadInteger, ::testing::Values(
+    ReaderCase{"EmptyFile", "", {endOfFile, endOfFile}},
+    ReaderCase{"BlanksOnly", "   \t ", {endOfFile}},
+    ReaderCase{"CtrlZInTheMiddle", "1,2\x1A" "3,4", {{1}, {2}, endOfFile, endOfFile}},
+    ReaderCase{"CtrlZRightAfterAnItem", "5\x1A", {{5}, endOfFile}},
+    ReaderCase{"CtrlZAfterBlanks", "5 ,  \x1A 7", {{5}, endOfFile}},
+    ReaderCase{"ZeroBytesDropped", std::string("1\0" "2,\0" "3", 6), {{12}, {3}, endOfFile}},
+    // A zero byte is no blank: it begins an item, which then is empty.
+    ReaderCase{"ZeroByteBeginsAnItem", std::string(" \0 5", 4), {{0}, {5}, endOfFile}},
+    ReaderCase{"ZeroByteAtTheEnd", std::string("5,\0", 3), {{5}, {0}, endOfFile}}));
+
+INSTANTIATE_TEST_SUITE_P(Conversion, ReadInteger, ::testing::Values(
+    ReaderCase{"RoundsHalfToEven", "2.5,3.5,-2.5,-3.5,7.0,2.51",
+               {{2}, {4}, {-2}, {-4}, {7}, {3}, endOfFile}},
+    ReaderCase{"Limits", "-32768,32767,-32768.5,32767.4", {{-32768}, {32767}, {-32768}, {32767}}},
+    ReaderCase{"BeyondTheLimits", "40000,-32769,32767.5,1E20,1E999",
+               {fails(6), fails(6), fails(6), fails(6), fails(6), endOfFile}},
+    ReaderCase{"TypeCharacters", "2.5%,5%,1.5&,7&,3!",
+               {fails(13), {5}, fails(13), {7}, {3}, endOfFile}},
+    ReaderCase{"RadixAndExponent", "&H10,&O17,1E3,-1D2", {{16}, {15}, {1000}, {-100}}}));
+
+struct SingleCase {
+  const char* bytes;
+  float value;
+  int error = 0;
+};
+
+TEST(ReadSingle, RoundsToTheNearestSingle) {
+  const SingleCase cases[] = {
+      {"6", 6.0f},
+      {"1E3", 1000.0f},
+      {"2.5", 2.5f},
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},
+      {"-3.4028235E38", -FLT_MAX},
+      {"1E-50", 0.0f},
+      {"3.5E38", 0, error::Overflow},
+      {"1E39", 0, error::Overflow},
+      {"1E400", 0, error::Overflow},
+      {"1.5&", 0, error::TypeMismatch},
+      {"", 0, error::InputPastEnd},
+  };
+  for (const SingleCase& c : cases) {
+    TempFolder folder;
+    folder.write("ZRVMAX.DAT", c.bytes);
+    NumberFileReader reader = NumberFileReader::open("ZRVMAX.DAT");
+    float value = -1;
+    EXPECT_EQ(errorOf([&] { value = reader.readSingle(); }), c.error) << c.bytes;
+    if (c.error == 0) {
+      EXPECT_EQ(value, c.value) << c.bytes;
+    }
+  }
+}
+
+TEST(ReaderOpen, RefusesWhatItCannotRead) {
+  TempFolder folder;
+  fs::create_directory("FOLDER.DAT");
+  EXPECT_EQ(errorOf([] { NumberFileReader::open("ZRVMAX.DAT"); }), error::FileNotFound);
+  EXPECT_EQ(errorOf([] { NumberFileReader::open("MISSING/ZARVDAT1.DAT"); }), error::FileNotFound);
+  EXPECT_EQ(errorOf([] { NumberFileReader::open("FOLDER.DAT"); }), error::PathFileAccessError);
+}
+
+TEST(ReaderOpen, MissingFileErrorNamesTheFile) {
+  TempFolder folder;
+  try {
+    NumberFileReader::open("ZRVMAX.DAT");
+    FAIL() << "opened a missing file";
+  } catch (const ErrorCode& failure) {
+    EXPECT_EQ(failure.file(), "ZRVMAX.DAT");
+  }
+}
+
+// Larger than one read buffer, so items and line ends straddle its edges.
+TEST(ReaderBuffering, ReadsALongFileWhole) {
+  TempFolder folder;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += std::to_string(i - 2500) + (i % 7 == 0 ? "\r\n" : ",");
+  folder.write("LONG.DAT", bytes);
+  NumberFileReader reader = NumberFileReader::open("LONG.DAT");
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(reader.readInteger(), i - 2500);
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::InputPastEnd);
+}
+
+// ---------------------------------------------------------------------------------------
+// File names
+
+TEST(ResolveFileName, PrefersTheExactNameThenOneThatDiffersInCase) {
+  TempFolder folder;
+  folder.write("zarvdat1.dat", "1");
+  folder.write("ZarvDat2.Dat", "2");
+  folder.write("ZARVDAT2.DAT", "2");
+  folder.write("zrvmax.dat", "");
+  EXPECT_EQ(resolveFileName("ZARVDAT1.DAT"), "zarvdat1.dat");
+  EXPECT_EQ(resolveFileName("ZARVDAT2.DAT"), "ZARVDAT2.DAT");
+  EXPECT_EQ(resolveFileName("zarvdat2.dat"), "ZARVDAT2.DAT");
+  EXPECT_EQ(resolveFileName("ZARVDAT3.DAT"), "ZARVDAT3.DAT");
+  EXPECT_EQ(resolveFileName("ZRVMAX.DA"), "ZRVMAX.DA");
+}
+
+TEST(ResolveFileName, ReaderAndWriterUseTheFileOfAnyCase) {
+  TempFolder folder;
+  folder.write("zarvdat1.dat", "4,5\r\n");
+  NumberFileReader reader = NumberFileReader::open("ZARVDAT1.DAT");
+  EXPECT_EQ(reader.readInteger(), 4);
+  reader.close();
+
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  writer.writeLine({7});
+  writer.close();
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"zarvdat1.dat"});
+  EXPECT_EQ(folder.read("zarvdat1.dat"), "7\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+TEST(Writer, WritesLinesOfCommaSeparatedItems) {
+  TempFolder folder;
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  writer.writeLine({61, 53, 7, 0});
+  writer.writeLine({-1});
+  const std::vector<std::int16_t> limits{0, -1, 32767, -32768};
+  writer.writeLine(limits);
+  writer.close();
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "61,53,7,0\r\n-1\r\n0,-1,32767,-32768\r\n");
+}
+
+TEST(Writer, WhatItWritesReadsBack) {
+  TempFolder folder;
+  {
+    NumberFileWriter writer = NumberFileWriter::open("ROUND.DAT");
+    for (int i = -32768; i <= 32767; i += 97) writer.writeLine({static_cast<std::int16_t>(i), 0});
+    writer.close();
+  }
+  NumberFileReader reader = NumberFileReader::open("ROUND.DAT");
+  for (int i = -32768; i <= 32767; i += 97) {
+    ASSERT_EQ(reader.readInteger(), i);
+    ASSERT_EQ(reader.readInteger(), 0);
+  }
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::InputPastEnd);
+}
+
+TEST(Writer, ReplacesALongerFileOnlyAtClose) {
+  TempFolder folder;
+  std::string old;
+  for (int i = 0; i < 1000; ++i) old += std::to_string(i) + "\r\n";
+  folder.write("ZARVDAT1.DAT", old);
+
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  writer.writeLine({1});
+  writer.writeLine({2});
+  writer.writeLine({3});
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), old);
+  writer.close();
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "1\r\n2\r\n3\r\n");
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+}
+
+TEST(Writer, NewFileIsHiddenUntilClose) {
+  TempFolder folder;
+  NumberFileWriter writer = NumberFileWriter::open("NEW.DAT");
+  writer.writeLine({5});
+  for (const std::string& name : folderNames()) EXPECT_EQ(name.front(), '.') << name;
+  writer.close();
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"NEW.DAT"});
+}
+
+TEST(Writer, WithoutCloseLeavesTheOldFileAndNothingElse) {
+  TempFolder folder;
+  folder.write("ZARVDAT1.DAT", "9,9\r\n");
+  {
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+    writer.writeLine({1, 2});
+  }
+  {
+    NumberFileWriter writer = NumberFileWriter::open("OTHER.DAT");
+    writer.writeLine({1, 2});
+  }
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "9,9\r\n");
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+}
+
+TEST(Writer, MovedWriterKeepsOneFile) {
+  TempFolder folder;
+  NumberFileWriter first = NumberFileWriter::open("A.DAT");
+  first.writeLine({1});
+  NumberFileWriter second = std::move(first);
+  second.writeLine({2});
+  second.close();
+  EXPECT_EQ(folder.read("A.DAT"), "1\r\n2\r\n");
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"A.DAT"});
+}
+
+mode_t permissionsOf(const char* name) {
+  struct stat info;
+  EXPECT_EQ(::stat(name, &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(Writer, KeepsTheOldPermissionsAndGivesNewFilesTheUmasksOnes) {
+  TempFolder folder;
+  folder.write("OLD.DAT", "1\r\n");
+  ::chmod("OLD.DAT", 0640);
+  const mode_t previousMask = ::umask(027);
+  for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
+    NumberFileWriter writer = NumberFileWriter::open(name);
+    writer.writeLine({2});
+    writer.close();
+  }
+  ::umask(previousMask);
+  EXPECT_EQ(permissionsOf("OLD.DAT"), 0640u);
+  EXPECT_EQ(permissionsOf("NEW.DAT"), 0640u);
+}
+
+TEST(Writer, ReplacesTheFileALinkPointsTo) {
+  TempFolder folder;
+  fs::create_directory("real");
+  folder.write("real/ROBOT.DAT", "old\r\n");
+  fs::create_symlink("real/ROBOT.DAT", "ZARVDAT1.DAT");
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  writer.writeLine({3});
+  writer.close();
+  EXPECT_TRUE(fs::is_symlink("ZARVDAT1.DAT"));
+  EXPECT_EQ(folder.read("real/ROBOT.DAT"), "3\r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"ZARVDAT1.DAT", "real"}));
+}
+
+// A file without write bits is the PC's read-only file; root must not replace it either.
+TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
+  TempFolder folder;
+  folder.write("LOCKED.DAT", "1,2,3\r\n");
+  ::chmod("LOCKED.DAT", 0444);
+  fs::create_directory("FOLDER.DAT");
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("LOCKED.DAT"); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("locked.dat"); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("FOLDER.DAT"); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("MISSING/ZARVDAT1.DAT"); }), error::PathNotFound);
+  EXPECT_EQ(folder.read("LOCKED.DAT"), "1,2,3\r\n");
+  EXPECT_EQ(permissionsOf("LOCKED.DAT"), 0444u);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"FOLDER.DAT", "LOCKED.DAT"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Failures of the operating system, made through the seam
+
+// Puts the real calls back however the test ends.
+class FileSystemCallsOverride {
+ public:
+  FileSystemCallsOverride() : saved_(fileSystemCalls()) {}
+  ~FileSystemCallsOverride() { fileSystemCalls() = saved_; }
+  FileSystemCalls& calls() { return fileSystemCalls(); }
+
+ private:
+  FileSystemCalls saved_;
+};
+
+// What the fake calls do: how many bytes the disk still takes, and the errno they fail with.
+std::size_t bytesLeft = 0;
+int failure = 0;
+int interruptions = 0;
+
+ssize_t writeUntilFull(int fd, const void* data, std::size_t size) {
+  if (bytesLeft == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t count = std::min(size, bytesLeft);
+  bytesLeft -= count;
+  return systemFileCalls().write(fd, data, count);
+}
+ssize_t writeThreeBytesAtATime(int fd, const void* data, std::size_t size) {
+  if (interruptions > 0) {
+    --interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  ++interruptions;
+  return systemFileCalls().write(fd, data, std::min<std::size_t>(size, 3));
+}
+int failingFsync(int) {
+  errno = failure;
+  return -1;
+}
+int failingFchmod(int, mode_t) {
+  errno = failure;
+  return -1;
+}
+int failingClose(int fd) {
+  systemFileCalls().close(fd);
+  errno = failure;
+  return -1;
+}
+int failingRename(const char*, const char*) {
+  errno = failure;
+  return -1;
+}
+int failingOpen(const char*, int, mode_t) {
+  errno = failure;
+  return -1;
+}
+ssize_t failingRead(int, void*, std::size_t) {
+  errno = failure;
+  return -1;
+}
+
+struct WriterFailure {
+  const char* name;
+  std::function<void(FileSystemCalls&)> install;
+  int expected;
+};
+
+void PrintTo(const WriterFailure& c, std::ostream* out) { *out << c.name; }
+
+class WriterCloseFailure : public ::testing::TestWithParam<WriterFailure> {};
+
+// Whatever step fails, the old file stays byte for byte and no new file is left behind.
+TEST_P(WriterCloseFailure, LeavesTheOldFileWhole) {
+  TempFolder folder;
+  const std::string old = "1,2,3\r\n4,5,6\r\n";
+  folder.write("ZARVDAT1.DAT", old);
+  ::chmod("ZARVDAT1.DAT", 0600);
+  FileSystemCallsOverride seam;
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  for (int line = 0; line < 100; ++line) writer.writeLine({1000, 2000, 3000});
+  GetParam().install(seam.calls());
+  EXPECT_EQ(errorOf([&] { writer.close(); }), GetParam().expected);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), old);
+  EXPECT_EQ(permissionsOf("ZARVDAT1.DAT"), 0600u);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WriterCloseFailure, ::testing::Values(
+    WriterFailure{"DiskFullAtOnce", [](FileSystemCalls& c) { bytesLeft = 0; c.write = writeUntilFull; }, 61},
+    WriterFailure{"DiskFullAfter100Bytes", [](FileSystemCalls& c) { bytesLeft = 100; c.write = writeUntilFull; }, 61},
+    WriterFailure{"FlushFails", [](FileSystemCalls& c) { failure = EIO; c.fsync = failingFsync; }, 57},
+    WriterFailure{"FlushFindsNoRoom", [](FileSystemCalls& c) { failure = ENOSPC; c.fsync = failingFsync; }, 61},
+    WriterFailure{"PermissionsRefused", [](FileSystemCalls& c) { failure = EPERM; c.fchmod = failingFchmod; }, 70},
+    WriterFailure{"CloseFails", [](FileSystemCalls& c) { failure = EDQUOT; c.close = failingClose; }, 61},
+    WriterFailure{"RenameRefused", [](FileSystemCalls& c) { failure = EBUSY; c.rename = failingRename; }, 70},
+    WriterFailure{"RenameFails", [](FileSystemCalls& c) { failure = EIO; c.rename = failingRename; }, 57}));
+
+TEST(WriterWrites, CarryOnAfterShortAndInterruptedWrites) {
+  TempFolder folder;
+  FileSystemCallsOverride seam;
+  interruptions = 0;
+  seam.calls().write = writeThreeBytesAtATime;
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  writer.writeLine({12345, -32768, 7});
+  writer.close();
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "12345,-32768,7\r\n");
+}
+
+struct OpenFailure {
+  int errnoValue;
+  int onRead;
+  int onWrite;
+};
+
+TEST(OpenFailures, MapTheOperatingSystemsReason) {
+  const OpenFailure cases[] = {
+      {EMFILE, 67, 67}, {EACCES, 70, 70}, {EROFS, 70, 70}, {ENOENT, 53, 76}, {ENOSPC, 61, 61},
+  };
+  for (const OpenFailure& c : cases) {
+    TempFolder folder;
+    folder.write("ZARVDAT1.DAT", "1\r\n");
+    FileSystemCallsOverride seam;
+    failure = c.errnoValue;
+    seam.calls().open = failingOpen;
+    EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.onRead) << c.errnoValue;
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT"); }), c.onWrite) << c.errnoValue;
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "1\r\n");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+  }
+}
+
+TEST(ReadFailures, DeviceErrorWhileReading) {
+  TempFolder folder;
+  folder.write("ZARVDAT1.DAT", "1\r\n");
+  FileSystemCallsOverride seam;
+  NumberFileReader reader = NumberFileReader::open("ZARVDAT1.DAT");
+  failure = EIO;
+  seam.calls().read = failingRead;
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::DeviceIoError);
+}
+
+}  // namespace
