@@ -109,7 +109,8 @@ std::u32string currentFolderPath() {
 long long bytesFreeForUser() {
   struct statvfs info {};
   if (statvfs(".", &info) != 0) raiseFromErrno();
-  const unsigned long long bytes =
-      static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
-  return bytes > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
+  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
+                                   static_cast<unsigned long long>(info.f_frsize);
+  constexpr auto Largest = static_cast<unsigned long long>(LLONG_MAX);
+  return bytes > Largest ? LLONG_MAX : static_cast<long long>(bytes);
 }
