@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -208,6 +209,8 @@ const LayoutCase layoutCases[] = {
      }},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.label; }
+
 class BareProgramLayouts : public FileCommands, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(BareProgramLayouts, importFollowsTheItemsNotTheLines) {
@@ -252,6 +255,8 @@ const ReadFailureCase readFailureCases[] = {
      countingValues(149), error::FileNotFound},
 };
 
+void PrintTo(const ReadFailureCase& c, std::ostream* out) { *out << c.label; }
+
 class ReadFailures : public FileCommands,
                      public ::testing::WithParamInterface<ReadFailureCase> {};
 
@@ -276,6 +281,8 @@ const WriteFailureCase writeFailureCases[] = {
     {"save", saveRobotProgram, "KEEP.ZRV"},
     {"export", exportBareProgram, "KEEP.MOX"},
 };
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.label; }
 
 class WriteFailures : public FileCommands,
                       public ::testing::WithParamInterface<WriteFailureCase> {};
@@ -305,16 +312,19 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteFailures, ::testing::ValuesIn(writeFailureC
                          [](const auto& test) { return caseName(test.param.label); });
 
 struct PromptCase {
+  const char* label;
   Command command;
   const char* header;
 };
 
 const PromptCase promptCases[] = {
-    {loadRobotProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
-    {saveRobotProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
-    {importBareProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
-    {exportBareProgram, "ENTER NAME OF THE FILE:    (ENTER=CANCEL)"},
+    {"load", loadRobotProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
+    {"save", saveRobotProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
+    {"import", importBareProgram, "ENTER NAME OF THE FILE:   (ENTER=CANCEL)"},
+    {"export", exportBareProgram, "ENTER NAME OF THE FILE:    (ENTER=CANCEL)"},
 };
+
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.label; }
 
 class CommandPrompts : public FileCommands, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -337,6 +347,7 @@ TEST_P(CommandPrompts, refusedNamesTouchNothing) {
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(session.workspace.robot(n), patternedRobot(n));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandPrompts, ::testing::ValuesIn(promptCases));
+INSTANTIATE_TEST_SUITE_P(Commands, CommandPrompts, ::testing::ValuesIn(promptCases),
+                         [](const auto& test) { return caseName(test.param.label); });
 
 }  // namespace

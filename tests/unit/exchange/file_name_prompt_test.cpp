@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -55,6 +56,8 @@ std::string caseName(const char* label) {
   }
   return name;
 }
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 
 class FileNamePrompt : public ::testing::TestWithParam<NameCase> {};
 
