@@ -99,9 +99,9 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   };
   for (const auto& failure : failures) {
     ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, failure.choice, 2, failure.name));
-    ASSERT_TRUE(editor.waitForRow(19, "AN ERROR OCCURRED.")) << failure.name;
+    ASSERT_TRUE(editor.waitForRow(21, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
+    EXPECT_EQ(editor.row(19), "AN ERROR OCCURRED.");
     EXPECT_EQ(editor.row(20), failure.codeLine);
-    ASSERT_TRUE(editor.waitForRow(21, "PRESS ANY KEY TO CONTINUE:"));
     editor.type("x");
   }
   // Values after the 144th are never read, so the one that would not fit does no harm.
@@ -121,16 +121,16 @@ TEST_F(Exchange, MistypedNamesBeepAndWaitForAKey) {
   EditorProcess& editor = startEditor();
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 3, 1, "toolongname"));
-  ASSERT_TRUE(editor.waitForRow(19, "TOO LONG."));
   ASSERT_TRUE(editor.waitForRow(20, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "TOO LONG.");
   EXPECT_EQ(editor.bells(), 1);
   editor.type("x");
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 7, 1, "2bad"));
-  ASSERT_TRUE(editor.waitForRow(19, "CHARACTERS IN FILE NAME MUST BE"));
+  ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "CHARACTERS IN FILE NAME MUST BE");
   EXPECT_EQ(editor.row(20), "LETTERS AND NUMBERS ONLY, AND MUST");
   EXPECT_EQ(editor.row(21), "START WITH A LETTER.");
-  ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:"));
   EXPECT_EQ(editor.bells(), 2);
   editor.type("x");
 
