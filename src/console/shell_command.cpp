@@ -77,23 +77,42 @@ DirCommand parseDirCommand(std::u32string_view text) {
   return command;
 }
 
+bool sameCharacter(char32_t patternCharacter, char32_t nameCharacter) {
+  return patternCharacter == U'?' || upperLetter(patternCharacter) == upperLetter(nameCharacter);
+}
+
 // "*" stands for any run of characters, "?" for exactly one; letters match in either case.
-// As at the PC's prompt, a trailing ".*" also matches a name without a dot, so "*.*" lists
-// everything.
-bool matchesPattern(std::u32string_view pattern, std::u32string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern == U".*" && name.empty()) return true;
-  if (pattern.front() == U'*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (matchesPattern(pattern.substr(1), name.substr(skip))) return true;
+// On a mismatch only the last "*" takes one more character, so a pattern of many stars
+// costs at most pattern length x name length steps.
+bool matchesWildcards(std::u32string_view pattern, std::u32string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t lastStar = std::u32string_view::npos;
+  std::size_t starTakesUpTo = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] != U'*' && sameCharacter(pattern[p], name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == U'*') {
+      lastStar = p++;
+      starTakesUpTo = n;
+    } else if (lastStar != std::u32string_view::npos) {
+      p = lastStar + 1;
+      n = ++starTakesUpTo;
+    } else {
+      return false;
     }
-    return false;
   }
-  if (name.empty()) return false;
-  if (pattern.front() != U'?' && upperLetter(pattern.front()) != upperLetter(name.front())) {
-    return false;
-  }
-  return matchesPattern(pattern.substr(1), name.substr(1));
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  return p == pattern.size();
+}
+
+// As at the PC's prompt, a trailing ".*" also matches a name without that part, so "*.*"
+// lists everything and "README.*" finds "README".
+bool matchesPattern(std::u32string_view pattern, std::u32string_view name) {
+  if (matchesWildcards(pattern, name)) return true;
+  return pattern.ends_with(U".*") &&
+         matchesWildcards(pattern.substr(0, pattern.size() - 2), name);
 }
 
 std::u32string ascii(const std::string& text) { return std::u32string(text.begin(), text.end()); }
@@ -116,30 +135,30 @@ std::u32string entryLine(const FolderEntry& entry) {
   return line + ascii(details);
 }
 
-// Prints lines, and when asked pauses with a prompt before a line that would push the
-// first line of the screenful off the top.
+// Prints the listing line by line; with /P it stops with a prompt before a line that
+// would push the first line of the screenful off the top.
 class ListingPrinter {
  public:
-  ListingPrinter(Console& console, bool pauseEachScreen, TextScreen& screen)
-      : console_(console), pauseEachScreen_(pauseEachScreen), screen_(screen) {}
+  ListingPrinter(Console& console, bool pauseEachScreen)
+      : console_(console), pauseEachScreen_(pauseEachScreen) {}
 
   void line(std::u32string_view text) {
-    const int rows = text.empty() ? 1 : static_cast<int>((text.size() + 79) / 80);
+    const auto width = static_cast<std::size_t>(TextScreen::Columns);
+    const int rows = text.empty() ? 1 : static_cast<int>((text.size() + width - 1) / width);
     if (pauseEachScreen_ && rowsOnPage_ > 0 && rowsOnPage_ + rows > PageRows) {
       console_.printText("Press any key to continue . . .", Then::Stay);
       console_.waitKey();
-      screen_.lineEnd();
+      console_.screen().lineEnd();
       rowsOnPage_ = 0;
     }
-    for (const char32_t c : text) screen_.put(c);
-    screen_.lineEnd();
+    for (const char32_t c : text) console_.screen().put(c);
+    console_.screen().lineEnd();
     rowsOnPage_ += rows;
   }
 
  private:
   Console& console_;
   bool pauseEachScreen_;
-  TextScreen& screen_;
   int rowsOnPage_ = 0;
 };
 
@@ -154,7 +173,7 @@ void Console::runShellCommand(std::string_view commandText) {
   for (FolderEntry& entry : readFolderEntries()) {
     if (matchesPattern(command.pattern, entry.name)) matching.push_back(std::move(entry));
   }
-  ListingPrinter out(*this, command.pauseEachScreen, screen_);
+  ListingPrinter out(*this, command.pauseEachScreen);
   out.line(U"");
   out.line(U" Directory of " + currentFolderPath());
   out.line(U"");

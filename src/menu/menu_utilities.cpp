@@ -3,6 +3,7 @@
 #include "menu/menu_utilities.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/console.h"
 #include "menu/robot_prompt.h"

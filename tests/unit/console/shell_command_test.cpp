@@ -111,6 +111,10 @@ TEST_F(DirCommand, PatternsMatchNamesOfThisFolderWithoutRegardToCase) {
       {"DIR", all},
       {"DIR *", all},
       {"DIR *.*", all},
+      {"DIR readme.*", {"README"}},
+      {"DIR *b*", {"ab.zrv", "ABC", "B.ZRV", "notes.zrv.bak", "SUB"}},
+      {"DIR *.?RV", {"a.zrv", "ab.zrv", "B.ZRV", "x.y.zrv"}},
+      {"DIR a*c*", {"ABC"}},
       {"DIR *.XYZ", {}},
       {"DIR SUB/*", {}},
       {"DIR SUB/in.zrv", {}},
@@ -126,6 +130,18 @@ TEST_F(DirCommand, PatternsMatchNamesOfThisFolderWithoutRegardToCase) {
       EXPECT_EQ(row(4), "File not found") << c.command;
     }
   }
+}
+
+// Every "*" may take any run, so a naive backtracking matcher takes forever on this.
+TEST_F(DirCommand, AManyStarredPatternAgainstALongNameEndsAtOnce) {
+  file(std::string(200, 'a') + "b");
+  std::string pattern;
+  for (int i = 0; i < 50; ++i) pattern += "*a";
+  console.runShellCommand("DIR " + pattern + "*c");
+  EXPECT_EQ(row(4), "File not found");
+  console.clearScreen();
+  console.runShellCommand("DIR " + pattern + "*b");
+  EXPECT_EQ(listedNames().size(), 1U);
 }
 
 TEST_F(DirCommand, CommandAndSwitchAreReadInEitherCase) {
