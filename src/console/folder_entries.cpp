@@ -38,7 +38,7 @@ bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
 
 char32_t upperLetter(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
 
-std::u32string decodeName(std::string_view bytes) {
+std::u32string decodeText(std::string_view bytes) {
   std::u32string out;
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -90,7 +90,7 @@ std::vector<FolderEntry> readFolderEntries() {
       continue;  // gone since readdir saw it
     }
     FolderEntry entry;
-    entry.name = decodeName(name);
+    entry.name = decodeText(name);
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
     entry.modified = info.st_mtime;
@@ -103,7 +103,7 @@ std::vector<FolderEntry> readFolderEntries() {
 std::u32string currentFolderPath() {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
   if (!path) raiseFromErrno();
-  return decodeName(path.get());
+  return decodeText(path.get());
 }
 
 long long bytesFreeForUser() {

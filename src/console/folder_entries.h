@@ -28,7 +28,7 @@ std::u32string currentFolderPath();
 long long bytesFreeForUser();
 
 // The lossy UTF-8 decoding the console uses for what it prints.
-std::u32string decodeName(std::string_view bytes);
+std::u32string decodeText(std::string_view bytes);
 
 // The text cut to width characters, its last one replaced by "~" to show the cut; a text
 // that fits comes back as it is.

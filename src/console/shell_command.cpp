@@ -5,7 +5,6 @@
 // opened as a path.
 #include <cstdio>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,7 +164,7 @@ class ListingPrinter {
 }  // namespace
 
 void Console::runShellCommand(std::string_view commandText) {
-  const std::u32string text = decodeName(commandText);
+  const std::u32string text = decodeText(commandText);
   if (text.size() > MaxCommandLength) throw ErrorCode(error::IllegalFunctionCall);
   const DirCommand command = parseDirCommand(text);
 
