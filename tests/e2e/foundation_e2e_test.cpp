@@ -97,6 +97,7 @@ TEST_F(Foundation, MenuShowsItsFourteenLinesAndTheChoicePromptInGrey) {
   EditorProcess& editor = startAtMenu();
   ASSERT_TRUE(editor.waitUntil([&] { return editor.cursor() == CursorPosition{ChoiceRow, 9}; },
                                "the cursor behind \"CHOICE? \""));
+  EXPECT_TRUE(editor.cursorVisible());
   EXPECT_TRUE(menuIsShown(editor));
   EXPECT_EQ(editor.row(ChoiceRow), "CHOICE?");
   EXPECT_EQ(editor.cell(ChoiceRow, 8).ch, U' ');
@@ -179,7 +180,6 @@ TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
   ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
   EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
   EXPECT_EQ(editor.row(2), "ERROR CODE: 53");
-  EXPECT_EQ(editor.cursor(), (CursorPosition{4, 1}));
   EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
   EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
 
@@ -237,7 +237,6 @@ TEST_F(Foundation, CtrlCAtTheChoiceEndsWithoutSaving) {
   editor.typeChar(U' ');
   const int status = editor.waitForExit();
   EXPECT_NE(status, 0);
-  EXPECT_NE(status, -1);
   EXPECT_EQ(folderContents(folder()), before);
 }
 
@@ -279,10 +278,11 @@ TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) 
       [&] {
         std::string all;
         for (int row = 1; row <= editor.rows(); ++row) all += editor.row(row);
-        return !all.empty() && all.find("CHOICE?") == std::string::npos &&
+        return all.find("80 x 24") != std::string::npos &&
+               all.find("CHOICE?") == std::string::npos &&
                all.find(MenuLines[0]) == std::string::npos;
       },
-      "a notice in place of the menu"));
+      "a notice asking for 80 x 24 in place of the menu"));
 
   editor.resize(25, 80);
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -442,6 +443,10 @@ void EditorProcess::resize(int rows, int columns) {
 }
 
 std::string EditorProcess::stderrText() const { return readWholeFile(stderrFile_); }
+
+std::ostream& operator<<(std::ostream& out, const CursorPosition& position) {
+  return out << "(row " << position.row << ", column " << position.column << ")";
+}
 
 std::string sanitizerReportIn(std::string_view text) {
   for (const std::string_view marker : {"runtime error:", "AddressSanitizer", "LeakSanitizer"}) {

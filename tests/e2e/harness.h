@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,7 @@ struct CursorPosition {
   int column = 0;
   bool operator==(const CursorPosition&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const CursorPosition& position);
 
 // One run of a program under a pseudo-terminal. The child is killed when the object goes.
 class EditorProcess {
