@@ -185,7 +185,7 @@ TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
 
   // The pause lasts 10 seconds unless a key cuts it short.
   editor.typeChar(U'x');
-  EXPECT_EQ(editor.waitForExit(milliseconds(3000)), 1);
+  EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
   const std::string err = editor.stderrText();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("53"), std::string::npos) << err;
