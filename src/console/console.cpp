@@ -6,6 +6,7 @@
 
 #include "console/error_code.h"
 #include "console/number_syntax.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -18,33 +19,6 @@ bool isWordCharacter(char32_t c) {
 bool isFunctionKey(char32_t scanCode) {
   return (scanCode >= scan::F1 && scanCode < scan::F1 + 10) || scanCode == scan::F11 ||
          scanCode == scan::F12;
-}
-
-// UTF-8 to code points; a byte that does not begin a valid sequence prints as U+FFFD, so
-// a strange file name still shows one mark per bad byte.
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                              : (lead >> 3) == 0x1E ? 3 : 4;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = extra < 4 && i + extra < text.size();
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (valid) {
-      out += c;
-      i += extra + 1;
-    } else {
-      out += U'\uFFFD';
-      ++i;
-    }
-  }
-  return out;
 }
 
 }  // namespace

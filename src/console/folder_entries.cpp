@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "console/error_code.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -38,30 +39,6 @@ bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
 
 char32_t upperLetter(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
 
-std::u32string decodeText(std::string_view bytes) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                              : (lead >> 3) == 0x1E ? 3 : 4;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = extra < 4 && i + extra < bytes.size();
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (valid) {
-      out += c;
-      i += extra + 1;
-    } else {
-      out += U'\uFFFD';
-      ++i;
-    }
-  }
-  return out;
-}
 
 std::u32string cutToWidth(std::u32string_view text, std::size_t width) {
   if (text.size() <= width) return std::u32string(text);
@@ -90,7 +67,7 @@ std::vector<FolderEntry> readFolderEntries() {
       continue;  // gone since readdir saw it
     }
     FolderEntry entry;
-    entry.name = decodeText(name);
+    entry.name = decodeUtf8(name);
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
     entry.modified = info.st_mtime;
@@ -103,7 +80,7 @@ std::vector<FolderEntry> readFolderEntries() {
 std::u32string currentFolderPath() {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
   if (!path) raiseFromErrno();
-  return decodeText(path.get());
+  return decodeUtf8(path.get());
 }
 
 long long bytesFreeForUser() {

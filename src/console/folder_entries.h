@@ -27,9 +27,6 @@ std::u32string currentFolderPath();
 // Bytes free for the user on the current folder's file system.
 long long bytesFreeForUser();
 
-// The lossy UTF-8 decoding the console uses for what it prints.
-std::u32string decodeText(std::string_view bytes);
-
 // The text cut to width characters, its last one replaced by "~" to show the cut; a text
 // that fits comes back as it is.
 std::u32string cutToWidth(std::u32string_view text, std::size_t width);

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/folder_entries.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ class ListingPrinter {
 }  // namespace
 
 void Console::runShellCommand(std::string_view commandText) {
-  const std::u32string text = decodeText(commandText);
+  const std::u32string text = decodeUtf8(commandText);
   if (text.size() > MaxCommandLength) throw ErrorCode(error::IllegalFunctionCall);
   const DirCommand command = parseDirCommand(text);
 
