@@ -1,0 +1,369 @@
+// The terminal of the running program on ncurses: the 80 x 25 PC screen drawn at the top
+// left in PC colours, keys read raw and decoded by the KeyDecoder, a notice instead of the
+// screen while the window is too small, and the terminal given back on exit, on the usual
+// signals, on a crash and on an uncaught exception.
+#include "console/curses_terminal.h"
+
+// Without its macros, curses names such as move() and erase() cannot clash with C++ ones.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "console/error_code.h"
+
+namespace {
+
+// Long enough for the bytes of one key to arrive together even over a slow link, short
+// enough that a lone Esc feels immediate.
+constexpr int EscapeWindowMs = 40;
+constexpr int MinimumRows = TextScreen::ScrollRows;
+constexpr std::size_t MaxHeldKeys = 4096;
+
+// The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
+// 8 to 15 are the bright ones in the same order.
+constexpr std::array<short, 8> AnsiOfPcColor = {
+    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
+};
+
+// Signals after which the process ends with the default action, once the terminal is back.
+constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// Crashes: the terminal comes back, then whatever handled them before (the default action,
+// or a sanitizer's report) takes over.
+constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What the terminal shows belongs to one process-wide curses session, so the handlers
+// below reach it through these.
+volatile std::sig_atomic_t inCursesMode = 0;
+bool handlersInstalled = false;
+bool exitHookRegistered = false;
+std::array<struct sigaction, EndingSignals.size()> previousEnding{};
+std::array<struct sigaction, CrashSignals.size()> previousCrash{};
+std::terminate_handler previousTerminate = nullptr;
+
+void leaveCursesMode() {
+  if (inCursesMode == 0) return;
+  inCursesMode = 0;
+  endwin();
+}
+
+void onSignal(int signalNumber, siginfo_t* info, void*) {
+  leaveCursesMode();
+  for (const int ending : EndingSignals) {
+    if (ending != signalNumber) continue;
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    return;
+  }
+  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
+    if (CrashSignals[i] != signalNumber) continue;
+    struct sigaction before = previousCrash[i];
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
+    sigaction(signalNumber, &before, nullptr);
+    // A real fault happens again when this handler returns; a signal sent by kill or
+    // abort() must be sent once more.
+    if (signalNumber == SIGABRT || info == nullptr || info->si_code <= 0) std::raise(signalNumber);
+    return;
+  }
+}
+
+[[noreturn]] void onTerminate() {
+  leaveCursesMode();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void onExit() { leaveCursesMode(); }
+
+void installHandlers() {
+  if (!exitHookRegistered) {
+    std::atexit(onExit);
+    exitHookRegistered = true;
+  }
+  struct sigaction action {};
+  action.sa_sigaction = onSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+    sigaction(EndingSignals[i], &action, &previousEnding[i]);
+  }
+  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
+    sigaction(CrashSignals[i], &action, &previousCrash[i]);
+  }
+  previousTerminate = std::set_terminate(onTerminate);
+  handlersInstalled = true;
+}
+
+void removeHandlers() {
+  if (!handlersInstalled) return;
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+    sigaction(EndingSignals[i], &previousEnding[i], nullptr);
+  }
+  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
+    sigaction(CrashSignals[i], &previousCrash[i], nullptr);
+  }
+  std::set_terminate(previousTerminate);
+  handlersInstalled = false;
+}
+
+int milliseconds(std::chrono::steady_clock::duration duration) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+// A character the terminal can show in one cell; anything else shows as "?".
+wchar_t displayable(char32_t c) {
+  const auto wide = static_cast<wchar_t>(c);
+  if (c == U' ') return wide;
+  if (c < 0x20 || c > 0x10FFFF || wcwidth(wide) != 1) return L'?';
+  return wide;
+}
+
+bool standardInputHungUp() {
+  struct pollfd input {};
+  input.fd = STDIN_FILENO;
+  input.events = POLLIN;
+  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    throw std::runtime_error("standard input and output must be a terminal");
+  }
+  if (inCursesMode != 0 || handlersInstalled) {
+    throw std::runtime_error("the terminal is already in use");
+  }
+  std::setlocale(LC_ALL, "");
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    const char* type = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") +
+                             (type != nullptr ? type : "") + "\"");
+  }
+  set_term(screen_);
+  inCursesMode = 1;
+  installHandlers();
+
+  // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys. The decoder reads the
+  // escape sequences itself, so the keypad stays off and the cursor-key mode never matters.
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  keypad(stdscr, FALSE);
+  set_escdelay(EscapeWindowMs);
+  // A program that broke off earlier may have left bracketed paste or mouse reports on.
+  putp("\x1b[?2004l\x1b[?1000l");
+  setUpColors();
+
+  tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
+  if (tooSmall_) {
+    showSizeNotice();
+  } else {
+    draw();
+  }
+}
+
+CursesTerminal::~CursesTerminal() {
+  restore();
+  removeHandlers();
+  if (screen_ != nullptr) delscreen(screen_);
+}
+
+void CursesTerminal::restore() {
+  leaveCursesMode();
+  cursorShown_ = -1;
+}
+
+void CursesTerminal::takeOverAgainIfRestored() {
+  if (inCursesMode != 0) return;
+  inCursesMode = 1;
+  // The next refresh switches the terminal back to the program's modes; everything on
+  // it is drawn anew.
+  redrawAll_ = true;
+  cursorShown_ = -1;
+  clearok(curscr, TRUE);
+  if (tooSmall_) {
+    showSizeNotice();
+  } else {
+    draw();
+  }
+}
+
+void CursesTerminal::setUpColors() {
+  if (!has_colors() || start_color() == ERR) return;
+  colors_ = true;
+  boldForBright_ = COLORS < 16 || COLOR_PAIRS < 17;
+  const int pairs = boldForBright_ ? 8 : 16;
+  for (int pc = 0; pc < pairs; ++pc) {
+    const short foreground = static_cast<short>(AnsiOfPcColor[pc & 7] + (pc >= 8 ? 8 : 0));
+    init_pair(static_cast<short>(pc + 1), foreground, COLOR_BLACK);
+  }
+  // Blank space outside the 80 x 25 screen is grey on black like the screen itself.
+  bkgdset(' ' | COLOR_PAIR(7 + 1));
+}
+
+void CursesTerminal::present(const TextScreen& screen) {
+  takeOverAgainIfRestored();
+  for (int row = 1; row <= TextScreen::Rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      wanted_[row - 1][column - 1] = screen.cell(row, column);
+    }
+  }
+  cursorRow_ = screen.cursorRow();
+  cursorColumn_ = std::min(screen.cursorColumnRaw(), TextScreen::Columns);
+  cursorVisible_ = screen.cursorVisible();
+  if (!tooSmall_) draw();
+}
+
+void CursesTerminal::draw() {
+  if (redrawAll_) erase();
+  const int rows = std::min(LINES, TextScreen::Rows);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < TextScreen::Columns; ++column) {
+      const ScreenCell& cell = wanted_[row][column];
+      if (!redrawAll_ && cell == drawn_[row][column]) continue;
+      drawCell(row, column, cell);
+      drawn_[row][column] = cell;
+    }
+  }
+  redrawAll_ = false;
+  placeCursor();
+  refresh();
+}
+
+void CursesTerminal::drawCell(int row, int column, const ScreenCell& cell) {
+  const int pc = cell.color & 15;
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  if (colors_) pair = static_cast<short>((boldForBright_ ? (pc & 7) : pc) + 1);
+  if (pc >= 8 && (boldForBright_ || !colors_)) attributes |= A_BOLD;
+  if ((cell.color & 16) != 0) attributes |= A_BLINK;
+  const wchar_t text[2] = {displayable(cell.character), L'\0'};
+  cchar_t styled{};
+  setcchar(&styled, text, attributes, pair, nullptr);
+  // Writing the bottom right cell reports an error because the cursor cannot move on;
+  // the cell is written all the same.
+  mvadd_wch(row, column, &styled);
+}
+
+void CursesTerminal::placeCursor() {
+  // Row 25 is off screen in a window of 24 rows: the cursor hides rather than stray.
+  const bool visible = cursorVisible_ && cursorRow_ <= LINES;
+  if (visible) move(cursorRow_ - 1, cursorColumn_ - 1);
+  if (cursorShown_ != (visible ? 1 : 0)) {
+    curs_set(visible ? 1 : 0);
+    cursorShown_ = visible ? 1 : 0;
+  }
+  leaveok(stdscr, visible ? FALSE : TRUE);
+}
+
+void CursesTerminal::showSizeNotice() {
+  erase();
+  const std::string lines[] = {
+      "Please make the window at least 80 x 24.",
+      "It is now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+  };
+  const int top = std::max(0, LINES / 2 - 1);
+  for (int i = 0; i < 2 && top + i < LINES; ++i) {
+    const std::string text = lines[i].substr(0, static_cast<std::size_t>(std::max(COLS, 0)));
+    const int left = std::max(0, (COLS - static_cast<int>(text.size())) / 2);
+    mvaddstr(top + i, left, text.c_str());
+  }
+  if (cursorShown_ != 0) {
+    curs_set(0);
+    cursorShown_ = 0;
+  }
+  leaveok(stdscr, TRUE);
+  refresh();
+}
+
+void CursesTerminal::onResize() {
+  tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
+  redrawAll_ = true;
+  clearok(curscr, TRUE);
+  if (tooSmall_) {
+    showSizeNotice();
+  } else {
+    draw();
+  }
+}
+
+void CursesTerminal::hold(std::vector<KeyText> keys) {
+  for (KeyText& key : keys) {
+    if (held_.size() < MaxHeldKeys) held_.push_back(std::move(key));
+  }
+}
+
+bool CursesTerminal::readCharacter(int timeoutMs) {
+  wtimeout(stdscr, timeoutMs);
+  wint_t character = 0;
+  const int result = wget_wch(stdscr, &character);
+  if (result == KEY_CODE_YES) {
+    if (character == KEY_RESIZE) onResize();
+    return false;
+  }
+  if (result == OK) {
+    lastCharacter_ = Clock::now();
+    hold(decoder_.feed(static_cast<char32_t>(character)));
+    return true;
+  }
+  // A wait without limit ends without a character only when it was interrupted, or when
+  // the terminal has gone away.
+  if (timeoutMs < 0) {
+    if (standardInputHungUp()) inputGone_ = true;
+    napms(10);  // never spin on a terminal that keeps failing
+  }
+  return false;
+}
+
+KeyText CursesTerminal::readKey(int timeoutMs) {
+  takeOverAgainIfRestored();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  bool waited = false;
+  for (;;) {
+    if (!tooSmall_ && !held_.empty()) {
+      KeyText key = std::move(held_.front());
+      held_.pop_front();
+      return key;
+    }
+    if (decoder_.pending()) {
+      // The rest of an escape sequence gets its window even when the caller's time is up.
+      const int left = EscapeWindowMs - milliseconds(Clock::now() - lastCharacter_);
+      if (left <= 0 || !readCharacter(left)) {
+        if (milliseconds(Clock::now() - lastCharacter_) >= EscapeWindowMs) hold(decoder_.timeout());
+      }
+      continue;
+    }
+    if (inputGone_) {
+      if (timeoutMs < 0) throw ErrorCode(error::DeviceIoError);
+      napms(std::max(0, milliseconds(deadline - Clock::now())));
+      return {};
+    }
+    if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
+    waited = true;
+    if (timeoutMs < 0) {
+      readCharacter(-1);
+    } else {
+      readCharacter(std::max(0, milliseconds(deadline - Clock::now())));
+    }
+  }
+}
+
+void CursesTerminal::bell() {
+  takeOverAgainIfRestored();
+  beep();
+}

@@ -1,0 +1,67 @@
+// The real terminal: shows the TextScreen with ncurses, reads keys through the KeyDecoder,
+// and gives the terminal back as it found it on every way out of the program.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <deque>
+
+#include "console/key_decoder.h"
+#include "console/terminal.h"
+#include "console/text_screen.h"
+
+struct screen;  // ncurses' SCREEN, kept out of this header
+
+class CursesTerminal : public Terminal {
+ public:
+  // Takes over the terminal (raw keys, colours, full screen). Throws std::runtime_error
+  // when standard input or output is no terminal or the terminal type is unknown.
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void present(const TextScreen& screen) override;
+  KeyText readKey(int timeoutMs) override;
+  void bell() override;
+
+  // Gives the terminal back (modes, main screen, visible cursor). Safe to call more than
+  // once; a later present() or readKey() takes the terminal over again.
+  void restore();
+
+ private:
+  using Cells = std::array<std::array<ScreenCell, TextScreen::Columns>, TextScreen::Rows>;
+  using Clock = std::chrono::steady_clock;
+
+  void setUpColors();
+  void takeOverAgainIfRestored();
+  void onResize();
+  void draw();
+  void drawCell(int row, int column, const ScreenCell& cell);
+  void placeCursor();
+  void showSizeNotice();
+  void hold(std::vector<KeyText> keys);
+  // Waits at most timeoutMs (negative: without limit) for one character and feeds it to
+  // the decoder; false when none came.
+  bool readCharacter(int timeoutMs);
+
+  screen* screen_ = nullptr;
+  bool boldForBright_ = false;
+  bool colors_ = false;
+
+  // The screen as last presented, and what the terminal shows of it.
+  Cells wanted_{};
+  Cells drawn_{};
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool cursorVisible_ = false;
+  int cursorShown_ = -1;  // the visibility last sent; -1 before the first
+  bool redrawAll_ = true;
+  bool tooSmall_ = false;
+
+  KeyDecoder decoder_;
+  Clock::time_point lastCharacter_{};
+  // Decoded keys not yet delivered: keys wait here while the window is too small.
+  std::deque<KeyText> held_;
+  bool inputGone_ = false;
+};

@@ -1,0 +1,70 @@
+// Fuzzes the key decoder with any mix of characters and escape-window timeouts. Every key
+// it gives must be a well-formed PC key text, a sequence must never leave it stuck, and
+// after any input a plain letter must come through alone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+// Input bytes: 0xFF is a timeout, 0xFE takes the next three bytes as one character (so
+// code points far beyond Latin-1 and beyond Unicode occur), any other byte is itself.
+constexpr std::uint8_t TimeoutByte = 0xFF;
+constexpr std::uint8_t WideByte = 0xFE;
+
+bool isPcScanCode(char32_t code) {
+  return code == 15 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
+         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 113) ||
+         (code >= 115 && code <= 140);
+}
+
+bool isWellFormed(const KeyText& key) {
+  if (key.size() == 2) return key[0] == 0 && isPcScanCode(key[1]);
+  if (key.size() != 1) return false;
+  const char32_t c = key[0];
+  // Line feed and DEL become Enter and Backspace; C1 controls and invalid code points
+  // are no keys.
+  return c != 0 && c != '\n' && c != 127 && !(c >= 0x80 && c <= 0x9F) &&
+         !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkKeys(const std::vector<KeyText>& keys) {
+  check(keys.size() <= 2);
+  for (const KeyText& key : keys) check(isWellFormed(key));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  KeyDecoder decoder;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == TimeoutByte) {
+      checkKeys(decoder.timeout());
+      check(!decoder.pending());
+      continue;
+    }
+    char32_t c = data[i];
+    if (data[i] == WideByte && i + 3 < size) {
+      c = static_cast<char32_t>(data[i + 1]) << 16 | static_cast<char32_t>(data[i + 2]) << 8 |
+          data[i + 3];
+      i += 3;
+    }
+    const bool wasPending = decoder.pending();
+    const std::vector<KeyText> keys = decoder.feed(c);
+    checkKeys(keys);
+    // Outside a sequence a printable character is a key of its own at once.
+    if (!wasPending && c >= 0x20 && c <= 0x7E) check(keys == std::vector<KeyText>{KeyText(1, c)});
+  }
+  checkKeys(decoder.timeout());
+  check(!decoder.pending());
+  check(decoder.feed('x') == std::vector<KeyText>{KeyText(1, U'x')});
+  return 0;
+}
