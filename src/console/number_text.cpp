@@ -33,11 +33,9 @@ RoundedDigits roundToSingleDigits(float magnitude) {
   std::from_chars(exact.data() + letter + (exact[letter + 1] == '+' ? 2 : 1),
                   exact.data() + exact.size(), exponent);
 
-  std::string digits;
-  for (char c : exact.substr(0, letter)) {
-    if (c != '.') digits += c;
-  }
-  const bool roundUp = digits[significantDigits] >= '5';
+  std::string digits(exact.substr(0, letter));
+  std::erase(digits, '.');
+  const bool roundUp = digits.size() > significantDigits && digits.at(significantDigits) >= '5';
   digits.resize(significantDigits);
   if (roundUp) {
     int position = significantDigits - 1;
