@@ -190,7 +190,10 @@ ParsedNumber parseNumber(std::string_view text) {
     ++end;
     const bool misused = (typeCharacter == '%' && !isWholeInteger(body.value)) ||
                          (typeCharacter == '&' && body.hasPointOrExponent);
-    if (misused && result.status == NumberStatus::Ok) result.status = NumberStatus::TypeMismatch;
+    if (misused && result.status == NumberStatus::Ok) {
+      result.status = NumberStatus::TypeMismatch;
+      result.value = 0;
+    }
   }
   result.end = scan.skipAround(end);
   return result;
