@@ -7,6 +7,7 @@
 // Without its macros, curses names such as move() and erase() cannot clash with C++ ones.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/error_code.h"
 
@@ -147,6 +149,7 @@ CursesTerminal::CursesTerminal() {
     throw std::runtime_error("the terminal is already in use");
   }
   std::setlocale(LC_ALL, "");
+  utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     const char* type = std::getenv("TERM");
@@ -308,21 +311,30 @@ void CursesTerminal::hold(std::vector<KeyText> keys) {
   }
 }
 
-bool CursesTerminal::readCharacter(int timeoutMs) {
+// Bytes are read one by one and put together here rather than by get_wch: after one
+// malformed byte, get_wch swallows everything up to its buffer's length.
+bool CursesTerminal::readByte(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
-  wint_t character = 0;
-  const int result = wget_wch(stdscr, &character);
-  if (result == KEY_CODE_YES) {
-    if (character == KEY_RESIZE) onResize();
+  const int result = wgetch(stdscr);
+  if (result == KEY_RESIZE) {
+    onResize();
     return false;
   }
-  if (result == OK) {
+  if (result >= 0 && result <= 0xFF) {
     lastCharacter_ = Clock::now();
-    hold(decoder_.feed(static_cast<char32_t>(character)));
+    const auto byte = static_cast<std::uint8_t>(result);
+    std::optional<char32_t> character;
+    if (utf8Input_) {
+      character = assembler_.feed(byte);
+    } else if (const wint_t wide = btowc(byte); wide != WEOF) {
+      character = static_cast<char32_t>(wide);
+    }
+    if (character) hold(decoder_.feed(*character));
     return true;
   }
-  // A wait without limit ends without a character only when it was interrupted, or when
-  // the terminal has gone away.
+  if (result != ERR) return false;  // no other key codes come with the keypad off
+  // A wait without limit ends without a byte only when it was interrupted, or when the
+  // terminal has gone away.
   if (timeoutMs < 0) {
     if (standardInputHungUp()) inputGone_ = true;
     napms(10);  // never spin on a terminal that keeps failing
@@ -340,11 +352,14 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
       held_.pop_front();
       return key;
     }
-    if (decoder_.pending()) {
-      // The rest of an escape sequence gets its window even when the caller's time is up.
+    if (inputPending()) {
+      // The rest of a character or an escape sequence gets its window even when the
+      // caller's time is up.
       const int left = EscapeWindowMs - milliseconds(Clock::now() - lastCharacter_);
-      if (left <= 0 || !readCharacter(left)) {
-        if (milliseconds(Clock::now() - lastCharacter_) >= EscapeWindowMs) hold(decoder_.timeout());
+      if ((left <= 0 || !readByte(left)) &&
+          milliseconds(Clock::now() - lastCharacter_) >= EscapeWindowMs) {
+        assembler_.reset();
+        hold(decoder_.timeout());
       }
       continue;
     }
@@ -355,11 +370,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
     }
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
-    if (timeoutMs < 0) {
-      readCharacter(-1);
-    } else {
-      readCharacter(std::max(0, milliseconds(deadline - Clock::now())));
-    }
+    readByte(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
   }
 }
 

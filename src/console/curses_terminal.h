@@ -41,9 +41,10 @@ class CursesTerminal : public Terminal {
   void placeCursor();
   void showSizeNotice();
   void hold(std::vector<KeyText> keys);
-  // Waits at most timeoutMs (negative: without limit) for one character and feeds it to
-  // the decoder; false when none came.
-  bool readCharacter(int timeoutMs);
+  // Waits at most timeoutMs (negative: without limit) for one byte and feeds it to the
+  // decoders; false when none came.
+  bool readByte(int timeoutMs);
+  bool inputPending() const { return assembler_.pending() || decoder_.pending(); }
 
   screen* screen_ = nullptr;
   bool boldForBright_ = false;
@@ -59,6 +60,10 @@ class CursesTerminal : public Terminal {
   bool redrawAll_ = true;
   bool tooSmall_ = false;
 
+  // Input bytes become characters through the assembler in a UTF-8 locale, through the
+  // locale's single-byte table otherwise.
+  bool utf8Input_ = false;
+  Utf8Assembler assembler_;
   KeyDecoder decoder_;
   Clock::time_point lastCharacter_{};
   // Decoded keys not yet delivered: keys wait here while the window is too small.

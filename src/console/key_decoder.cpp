@@ -383,3 +383,32 @@ KeyText KeyDecoder::finishSs3(char32_t final) {
   if (!parameters) return {};
   return letterKey(Ss3LetterKeys, final, *parameters, alt_);
 }
+
+std::optional<char32_t> Utf8Assembler::feed(std::uint8_t byte) {
+  if (byte >= 0x80 && byte <= 0xBF) {
+    if (bytesLeft_ == 0) return std::nullopt;  // a stray continuation byte
+    value_ = (value_ << 6) | (byte & 0x3F);
+    if (--bytesLeft_ > 0) return std::nullopt;
+    const bool valid = value_ >= minimum_ && value_ <= 0x10FFFF && !(value_ >= 0xD800 && value_ <= 0xDFFF);
+    if (!valid) return std::nullopt;
+    return value_;
+  }
+  // Any other byte ends an unfinished character, which is dropped.
+  bytesLeft_ = 0;
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    value_ = byte & 0x1F;
+    minimum_ = 0x80;
+    bytesLeft_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    value_ = byte & 0x0F;
+    minimum_ = 0x800;
+    bytesLeft_ = 2;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    value_ = byte & 0x07;
+    minimum_ = 0x10000;
+    bytesLeft_ = 3;
+  }
+  // 0xC0, 0xC1 and 0xF5 to 0xFF never occur in UTF-8.
+  return std::nullopt;
+}

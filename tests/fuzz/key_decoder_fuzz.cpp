@@ -1,17 +1,19 @@
-// Fuzzes the key decoder with any mix of characters and escape-window timeouts. Every key
-// it gives must be a well-formed PC key text, a sequence must never leave it stuck, and
-// after any input a plain letter must come through alone.
+// Fuzzes the terminal input path (UTF-8 assembler, then key decoder) with any mix of bytes,
+// characters and escape-window timeouts. Every key must be a well-formed PC key text, no
+// input may leave the decoding stuck, and after any input a plain letter comes through alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "console/key_decoder.h"
 
 namespace {
 
-// Input bytes: 0xFF is a timeout, 0xFE takes the next three bytes as one character (so
-// code points far beyond Latin-1 and beyond Unicode occur), any other byte is itself.
+// Input bytes: 0xFF is a timeout, 0xFE takes the next three bytes as one character handed
+// to the decoder directly (so any code point, valid or not, reaches it), any other byte
+// goes through the assembler as terminal input does.
 constexpr std::uint8_t TimeoutByte = 0xFF;
 constexpr std::uint8_t WideByte = 0xFE;
 
@@ -44,18 +46,25 @@ void checkKeys(const std::vector<KeyText>& keys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Utf8Assembler assembler;
   KeyDecoder decoder;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == TimeoutByte) {
+      assembler.reset();
       checkKeys(decoder.timeout());
-      check(!decoder.pending());
+      check(!decoder.pending() && !assembler.pending());
       continue;
     }
-    char32_t c = data[i];
+    char32_t c = 0;
     if (data[i] == WideByte && i + 3 < size) {
       c = static_cast<char32_t>(data[i + 1]) << 16 | static_cast<char32_t>(data[i + 2]) << 8 |
           data[i + 3];
       i += 3;
+    } else if (const std::optional<char32_t> assembled = assembler.feed(data[i])) {
+      c = *assembled;
+      check(c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF));
+    } else {
+      continue;
     }
     const bool wasPending = decoder.pending();
     const std::vector<KeyText> keys = decoder.feed(c);
@@ -63,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Outside a sequence a printable character is a key of its own at once.
     if (!wasPending && c >= 0x20 && c <= 0x7E) check(keys == std::vector<KeyText>{KeyText(1, c)});
   }
+  assembler.reset();
   checkKeys(decoder.timeout());
   check(!decoder.pending());
+  check(assembler.feed('x') == std::optional<char32_t>(U'x'));
   check(decoder.feed('x') == std::vector<KeyText>{KeyText(1, U'x')});
   return 0;
 }
