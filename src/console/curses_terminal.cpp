@@ -173,11 +173,7 @@ CursesTerminal::CursesTerminal() {
   setUpColors();
 
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
-  if (tooSmall_) {
-    showSizeNotice();
-  } else {
-    draw();
-  }
+  showAgain();
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -191,14 +187,18 @@ void CursesTerminal::restore() {
   cursorShown_ = -1;
 }
 
-void CursesTerminal::takeOverAgainIfRestored() {
-  if (inCursesMode != 0) return;
+bool CursesTerminal::takeOverAgainIfRestored() {
+  if (inCursesMode != 0) return false;
   inCursesMode = 1;
   // The next refresh switches the terminal back to the program's modes; everything on
   // it is drawn anew.
   redrawAll_ = true;
   cursorShown_ = -1;
   clearok(curscr, TRUE);
+  return true;
+}
+
+void CursesTerminal::showAgain() {
   if (tooSmall_) {
     showSizeNotice();
   } else {
@@ -220,7 +220,7 @@ void CursesTerminal::setUpColors() {
 }
 
 void CursesTerminal::present(const TextScreen& screen) {
-  takeOverAgainIfRestored();
+  const bool tookOver = takeOverAgainIfRestored();
   for (int row = 1; row <= TextScreen::Rows; ++row) {
     for (int column = 1; column <= TextScreen::Columns; ++column) {
       wanted_[row - 1][column - 1] = screen.cell(row, column);
@@ -229,7 +229,8 @@ void CursesTerminal::present(const TextScreen& screen) {
   cursorRow_ = screen.cursorRow();
   cursorColumn_ = std::min(screen.cursorColumnRaw(), TextScreen::Columns);
   cursorVisible_ = screen.cursorVisible();
-  if (!tooSmall_) draw();
+  // While the window is too small its notice stays; the screen waits in wanted_.
+  if (!tooSmall_ || tookOver) showAgain();
 }
 
 void CursesTerminal::draw() {
@@ -298,11 +299,7 @@ void CursesTerminal::onResize() {
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
   redrawAll_ = true;
   clearok(curscr, TRUE);
-  if (tooSmall_) {
-    showSizeNotice();
-  } else {
-    draw();
-  }
+  showAgain();
 }
 
 void CursesTerminal::hold(std::vector<KeyText> keys) {
@@ -343,7 +340,7 @@ bool CursesTerminal::readByte(int timeoutMs) {
 }
 
 KeyText CursesTerminal::readKey(int timeoutMs) {
-  takeOverAgainIfRestored();
+  if (takeOverAgainIfRestored()) showAgain();
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   bool waited = false;
   for (;;) {
@@ -375,6 +372,6 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
 }
 
 void CursesTerminal::bell() {
-  takeOverAgainIfRestored();
+  if (takeOverAgainIfRestored()) showAgain();
   beep();
 }

@@ -34,7 +34,10 @@ class CursesTerminal : public Terminal {
   using Clock = std::chrono::steady_clock;
 
   void setUpColors();
-  void takeOverAgainIfRestored();
+  // After restore(): back to the program's modes, with everything to be drawn anew.
+  bool takeOverAgainIfRestored();
+  // Draws the screen, or the notice while the window is too small.
+  void showAgain();
   void onResize();
   void draw();
   void drawCell(int row, int column, const ScreenCell& cell);
