@@ -13,13 +13,6 @@ namespace {
 constexpr int MenuChoiceRow = 15;
 constexpr int DescriptionRow = 23;
 
-// The terminal's colour index of a PC text colour (the terminal orders red and blue, cyan
-// and brown the other way round).
-int terminalColor(int pcColor) {
-  constexpr int Indices[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  return Indices[pcColor];
-}
-
 // The screen row and column of the digits of grid cell (x, y).
 int cellRow(int y) { return 2 * y + 4; }
 int digitColumn(int x) { return 4 * x + 1; }

@@ -47,14 +47,22 @@ enum class Key {
 // Modifier bits, to be or-ed: press(Key::Left, Ctrl), typeChar(U'x', Alt).
 enum Modifier : unsigned { NoModifier = 0, Shift = 1, Alt = 2, Ctrl = 4 };
 
-// One decoded screen cell. color is the PC-style foreground index: the terminal's default
-// foreground counts as 7, and bold on an index below 8 counts as index + 8.
+// One decoded screen cell. color is the terminal's colour index (ANSI order, see
+// terminalColor): the default foreground counts as 7, and bold on an index below 8 counts
+// as index + 8.
 struct Cell {
   char32_t ch = U' ';
   int color = 7;
   bool blink = false;
   bool bold = false;
 };
+
+// The terminal's colour index of a PC text colour: the terminal orders red and blue, cyan
+// and brown the other way round (PC 1 blue is ANSI 4, PC 14 yellow is ANSI 11).
+constexpr int terminalColor(int pcColor) {
+  constexpr int Indices[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return Indices[pcColor];
+}
 
 struct CursorPosition {
   int row = 0;

@@ -9,12 +9,6 @@
 namespace e2e {
 namespace {
 
-// The terminal's colour index of a PC colour (PC 14 yellow is ANSI bright yellow, 11).
-int terminalColor(int pcColor) {
-  constexpr int Indices[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  return Indices[pcColor];
-}
-
 constexpr std::array<int, 16> FirstRandomRow = {71, 53, 58, 29, 30, 78, 1, 76,
                                                 82, 71, 4,  41, 87, 79, 37, 97};
 
