@@ -38,6 +38,13 @@ constexpr int MarkerColor = 14;
 // Line n stands on screen row n + 1, below the help row.
 int lineRow(int line) { return line + 1; }
 
+// The number staying on the line, then blanks that rub out what a longer earlier number
+// left behind: values from a file can make any of them several digits longer.
+void printErasingNumber(Console& console, int value) {
+  console.printNumber(value, Then::Stay);
+  console.printText("      ", Then::NewLine);
+}
+
 void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int selectedLine) {
   console.locate(1, 1);
   console.printText("Use the up/down arrows to move cursor, +/- to change setting, 'Q' to quit",
@@ -45,21 +52,19 @@ void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int 
   for (const HardwareLine& line : HardwareLines) console.printText(line.label, Then::NewLine);
   for (int line = 1; line <= LineCount; ++line) {
     console.locate(lineRow(line), ValueColumn);
-    console.printNumber(static_cast<int>(hardware.*HardwareLines[line - 1].field), Then::Stay);
-    // Rubs out what a longer earlier value left behind.
-    console.printText("      ", Then::NewLine);
+    printErasingNumber(console, hardware.*HardwareLines[line - 1].field);
   }
   console.locate(3, FigureColumn);
   console.printText("Weight:", Then::Stay);
-  console.printNumber(computeWeight(hardware), Then::NewLine);
+  printErasingNumber(console, computeWeight(hardware));
   console.locate(4, FigureColumn);
   console.printText("Suggested max weight: 3200", Then::NewLine);
   console.locate(6, FigureColumn);
   console.printText("Heat dissipation:", Then::Stay);
-  console.printNumber(computeHeatDissipation(hardware), Then::NewLine);
+  printErasingNumber(console, computeHeatDissipation(hardware));
   console.locate(7, FigureColumn);
   console.printText("heat generated:", Then::Stay);
-  console.printNumber(static_cast<int>(hardware.weaponType), Then::NewLine);
+  printErasingNumber(console, hardware.weaponType);
   console.setColor(MarkerColor);
   console.locate(lineRow(selectedLine), ValueColumn);
   console.printText(">", Then::Stay);

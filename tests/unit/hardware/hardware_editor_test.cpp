@@ -195,4 +195,13 @@ TEST_F(HardwareScreen, FiguresFollowTheKeyAndShorterValuesEraseLongerOnes) {
   EXPECT_EQ(row(6).substr(44), "Heat dissipation: 9");
 }
 
+// Values from a file make the figures several digits long; once a key brings them back
+// within the limits, no digit of the long figures may stay beside the short ones.
+TEST_F(HardwareScreen, FiguresShrunkByManyDigitsLeaveNothingBehind) {
+  edit(with(9, -32768, 32767, 2, -32768), {Down, Minus, Down, Plus, Down, Down, Minus});
+  EXPECT_EQ(row(3).substr(44), "Weight: 3700");
+  EXPECT_EQ(row(6).substr(44), "Heat dissipation: 12");
+  EXPECT_EQ(row(7).substr(44), "heat generated: 1");
+}
+
 }  // namespace
