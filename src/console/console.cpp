@@ -153,6 +153,18 @@ std::u32string Console::editEntry() {
     placeOf(position, row, column);
     screen_.moveCursor(std::clamp(row, 1, TextScreen::Rows), column);
   };
+  // The cursor behind the last character; an entry that ends in column 80 leaves it in
+  // the pending position, so that one line end reaches the next row.
+  auto moveBehindEntry = [&] {
+    position = entry.size();
+    redraw();
+    int row = 0;
+    int column = 0;
+    placeOf(entry.size(), row, column);
+    if (!entry.empty() && column == 1) {
+      screen_.moveCursor(row - 1, TextScreen::Columns + 1);
+    }
+  };
   auto typeCharacter = [&](char32_t c) {
     if (insertMode || position == entry.size()) {
       if (entry.size() >= MaxEntryLength) {
@@ -178,6 +190,8 @@ std::u32string Console::editEntry() {
       const char32_t c = key[0];
       if (c == keychar::Enter) break;
       if (c == keychar::CtrlC) {
+        // The break message goes below the whole entry, not over a wrapped part of it.
+        moveBehindEntry();
         screen_.setCursorVisible(false);
         breakProgram();
       }
@@ -249,14 +263,7 @@ std::u32string Console::editEntry() {
   }
 
   // Enter: the cursor goes behind the whole entry, then to the next row.
-  position = entry.size();
-  redraw();
-  int row = 0;
-  int column = 0;
-  placeOf(entry.size(), row, column);
-  if (!entry.empty() && column == 1) {
-    screen_.moveCursor(row - 1, TextScreen::Columns + 1);
-  }
+  moveBehindEntry();
   screen_.setCursorVisible(false);
   screen_.lineEnd();
   return entry;

@@ -219,6 +219,27 @@ TEST_F(ConsoleFixture, CtrlCInAnEntryShowsBreakAndWaitsForAKey) {
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
+// The break message once landed on the row below the cursor, over the wrapped rest of a
+// long entry.
+TEST_F(ConsoleFixture, CtrlCWithTheCursorInsideAWrappedEntryWritesBelowTheWholeEntry) {
+  console.printText("CHOICE? ", Then::Stay);
+  terminal.type(std::string(100, 'b')).press(Home).type("\x03").later().type("k");
+  EXPECT_THROW(console.inputLine(), ProgramBreak);
+  EXPECT_EQ(row(1), "CHOICE? " + std::string(72, 'b'));
+  EXPECT_EQ(row(2), std::string(28, 'b'));
+  EXPECT_EQ(row(3), "*Break*");
+  EXPECT_EQ(row(4), "Hit any key to return to system");
+}
+
+// An entry that ends in column 80 leaves the cursor pending: one line end, not two.
+TEST_F(ConsoleFixture, CtrlCAfterAnEntryThatFillsTheRowWritesOnTheNextRow) {
+  console.printText("CHOICE? ", Then::Stay);
+  terminal.type(std::string(72, 'b')).type("\x03").later().type("k");
+  EXPECT_THROW(console.inputLine(), ProgramBreak);
+  EXPECT_EQ(row(1), "CHOICE? " + std::string(72, 'b'));
+  EXPECT_EQ(row(2), "*Break*");
+}
+
 TEST_F(ConsoleFixture, PauseEndsOnAKeyOrAfterItsTime) {
   console.pause(10);
   ASSERT_EQ(terminal.timedWaits.size(), 1u);
