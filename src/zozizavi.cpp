@@ -29,7 +29,7 @@ constexpr int BreakStatus = 130;
 int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
+    if (argc == 2 && argument == "--help") {
       printHelp();
       return 0;
     }

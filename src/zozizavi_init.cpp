@@ -32,17 +32,26 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The files made so far, removed again when one fails: half a workspace would only
+  // fail at start, and would keep a second try from making a whole one.
+  std::vector<std::string> made;
   try {
     NumberFileWriter maxFile = NumberFileWriter::open(MaxFileName);
     maxFile.writeLine({static_cast<std::int16_t>(RobotCapacity)});
     maxFile.close();
+    made.push_back(MaxFileName);
     const Robot robot{DefaultProgram, StandardHardware};
     for (int n = 1; n <= RobotCapacity; ++n) {
       NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
       writeRobotRecord(writer, robot);
       writer.close();
+      made.push_back(workspaceFileName(n));
     }
   } catch (const ErrorCode& failure) {
+    for (const std::string& name : made) {
+      std::error_code ignored;
+      std::filesystem::remove(name, ignored);
+    }
     std::cerr << "zozizavi-init: error " << failure.code() << " ("
               << errorMeaning(failure.code()) << ")"
               << (failure.file().empty() ? "" : ": " + failure.file()) << "\n";

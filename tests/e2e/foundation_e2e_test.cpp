@@ -257,7 +257,8 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
   writeWorkspace(1);
   const auto before = folderContents(folder());
   const std::vector<std::vector<std::string>> refused = {
-      {"--bogus"}, {"ZRVMAX.DAT"}, {"-"}, {"--help", "extra"}, {"--version", "--help"}};
+      {"--bogus"}, {"ZRVMAX.DAT"}, {"-"}, {"-h"}, {"-v"}, {"--help", "extra"},
+      {"--version", "--help"}};
   for (const auto& args : refused) {
     const CommandResult result = runEditorCommand(args);
     EXPECT_EQ(result.status, 2) << args[0];
@@ -267,6 +268,43 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
   }
   EXPECT_EQ(folderContents(folder()), before);
+}
+
+TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
+  const CommandResult made = runInit();
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(readFile("ZRVMAX.DAT"), "6\r\n");
+  for (int n = 1; n <= 6; ++n) {
+    EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), defaultRobotRecord()) << n;
+  }
+  EXPECT_EQ(folderContents(folder()).size(), 7u);
+
+  // A second run finds the workspace and leaves it alone.
+  writeFile("ZARVDAT3.DAT", recordText(unusualRobot(3)));
+  const auto before = folderContents(folder());
+  const CommandResult again = runInit();
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("ZRVMAX.DAT"), std::string::npos) << again.err;
+  EXPECT_EQ(folderContents(folder()), before);
+
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  quit(editor);
+}
+
+// A failed init once left the max file and the first robots behind: the editor then
+// failed at start, and a second init refused to touch them.
+TEST_F(Foundation, InitThatCannotWriteEveryRobotLeavesNothingBehind) {
+  // A link into a folder that does not exist: the fourth robot file cannot be written.
+  std::filesystem::create_symlink("missing/ZARVDAT4.DAT", folder() / "ZARVDAT4.DAT");
+  const CommandResult result = runInit();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("ZARVDAT4.DAT"), std::string::npos) << result.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"ZARVDAT4.DAT"});
 }
 
 TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) {

@@ -541,13 +541,7 @@ CommandResult E2eTest::runEditorCommand(const std::vector<std::string>& args) {
   return runCommand(ZOZIZAVI_BINARY, args);
 }
 
-int E2eTest::runInit() {
-  const CommandResult result = runCommand(ZOZIZAVI_INIT_BINARY, {});
-  if (result.status != 0) {
-    ADD_FAILURE() << "zozizavi-init ended with " << result.status << ":\n" << result.err;
-  }
-  return result.status;
-}
+CommandResult E2eTest::runInit() { return runCommand(ZOZIZAVI_INIT_BINARY, {}); }
 
 CommandResult E2eTest::runCommand(const std::string& program,
                                   const std::vector<std::string>& args) {

@@ -194,8 +194,8 @@ class E2eTest : public ::testing::Test {
   EditorProcess& startEditor(const std::vector<std::string>& args = {});
   // Runs zozizavi without a terminal (for --help and the like).
   CommandResult runEditorCommand(const std::vector<std::string>& args);
-  // Runs zozizavi-init in the folder and returns its exit status.
-  int runInit();
+  // Runs zozizavi-init in the folder, without a terminal.
+  CommandResult runInit();
 
  private:
   CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
