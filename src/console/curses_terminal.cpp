@@ -132,6 +132,18 @@ wchar_t displayable(char32_t c) {
   return wide;
 }
 
+// The plain C locale, which is what no locale setting at all gives, knows ASCII alone,
+// while the terminal almost surely sends UTF-8: a typed letter such as é would be lost,
+// and a file name with one would show as "?". Any other locale is left as it is.
+void useUtf8WhereNoLocaleIsSet() {
+  const char* characterType = std::setlocale(LC_CTYPE, nullptr);
+  if (characterType == nullptr) return;
+  const std::string_view name = characterType;
+  if (name != "C" && name != "POSIX") return;
+  // Where C.UTF-8 is missing the call fails and ASCII stays.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 bool standardInputHungUp() {
   struct pollfd input {};
   input.fd = STDIN_FILENO;
@@ -149,6 +161,7 @@ CursesTerminal::CursesTerminal() {
     throw std::runtime_error("the terminal is already in use");
   }
   std::setlocale(LC_ALL, "");
+  useUtf8WhereNoLocaleIsSet();
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {

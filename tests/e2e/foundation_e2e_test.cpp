@@ -270,6 +270,33 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
   EXPECT_EQ(folderContents(folder()), before);
 }
 
+struct LocaleCase {
+  const char* name;
+  Environment environment;
+};
+
+class TypedLetterScenario : public Foundation, public ::testing::WithParamInterface<LocaleCase> {};
+
+// Without any locale setting, typed letters beyond ASCII were once dropped whole.
+TEST_P(TypedLetterScenario, ALetterBeyondAsciiIsOneCharacterOfTheEntry) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor({}, GetParam().environment);
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.type("1\u00e9\u20ac");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE? 1\u00e9\u20ac"));
+  editor.press(Key::Backspace);
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE? 1\u00e9"));
+  editor.press(Key::Enter);
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 2, "Redo from start"));
+  quit(editor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TypedLetterScenario,
+    ::testing::Values(LocaleCase{"Utf8Locale", {"LC_ALL=C.UTF-8"}},
+                      LocaleCase{"NoLocaleAtAll", {"LANG", "LC_ALL", "LC_CTYPE"}}),
+    [](const ::testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
+
 TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
   const CommandResult made = runInit();
   ASSERT_EQ(made.status, 0) << made.err;

@@ -104,13 +104,16 @@ std::string readWholeFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::string_view variableName(std::string_view item) { return item.substr(0, item.find('=')); }
+
 // The environment of a child: ours, with the terminal type fixed, the size variables gone
-// (curses would prefer them to the pty's size) and the sanitizers set to stop at once.
-std::vector<std::string> childEnvironment() {
+// (curses would prefer them to the pty's size) and the sanitizers set to stop at once;
+// then the scenario's own changes.
+std::vector<std::string> childEnvironment(const Environment& changes) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view item(*entry);
-    const std::string_view name = item.substr(0, item.find('='));
+    const std::string_view name = variableName(item);
     if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "ASAN_OPTIONS" ||
         name == "UBSAN_OPTIONS" || name == "LSAN_OPTIONS") {
       continue;
@@ -125,6 +128,12 @@ std::vector<std::string> childEnvironment() {
   lsan += ":suppressions=" ZOZIZAVI_LSAN_SUPPRESSIONS;
 #endif
   env.push_back(lsan);
+  for (const std::string& change : changes) {
+    std::erase_if(env, [&](const std::string& item) {
+      return variableName(item) == variableName(change);
+    });
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
   return env;
 }
 
@@ -135,8 +144,9 @@ struct ExecArguments {
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  ExecArguments(const std::string& program, const std::vector<std::string>& args)
-      : envStrings(childEnvironment()) {
+  ExecArguments(const std::string& program, const std::vector<std::string>& args,
+                const Environment& environment = {})
+      : envStrings(childEnvironment(environment)) {
     argStrings.push_back(program);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     for (auto& arg : argStrings) argv.push_back(arg.data());
@@ -176,7 +186,8 @@ const VTermScreenCallbacks screenCallbacks = [] {
 
 EditorProcess::EditorProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::filesystem::path& folder,
-                             const std::filesystem::path& stderrFile)
+                             const std::filesystem::path& stderrFile,
+                             const Environment& environment)
     : stderrFile_(stderrFile) {
   vt_ = vterm_new(ScreenRows, ScreenColumns);
   vterm_set_utf8(vt_, 1);
@@ -186,7 +197,7 @@ EditorProcess::EditorProcess(const std::string& program, const std::vector<std::
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  ExecArguments exec(program, args);
+  ExecArguments exec(program, args, environment);
   const std::string folderText = folder.string();
   const std::string stderrText = stderrFile.string();
   winsize size{};
@@ -529,11 +540,13 @@ void E2eTest::writeWorkspace(int robots) const {
   }
 }
 
-EditorProcess& E2eTest::startEditor(const std::vector<std::string>& args) {
+EditorProcess& E2eTest::startEditor(const std::vector<std::string>& args,
+                                    const Environment& environment) {
   editor_.reset();
   ++editorRuns_;
   editor_ = std::make_unique<EditorProcess>(
-      ZOZIZAVI_BINARY, args, folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"));
+      ZOZIZAVI_BINARY, args, folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"),
+      environment);
   return *editor_;
 }
 

@@ -71,12 +71,17 @@ struct CursorPosition {
 };
 std::ostream& operator<<(std::ostream& out, const CursorPosition& position);
 
+// Changes to a child's environment: "NAME=value" sets a variable, "NAME" alone removes it
+// ({"TERM=xterm"} for a terminal of eight colours, {"LANG", "LC_ALL"} for no locale).
+using Environment = std::vector<std::string>;
+
 // One run of a program under a pseudo-terminal. The child is killed when the object goes.
 class EditorProcess {
  public:
   // Starts program with args in folder; its standard error goes to stderrFile.
   EditorProcess(const std::string& program, const std::vector<std::string>& args,
-                const std::filesystem::path& folder, const std::filesystem::path& stderrFile);
+                const std::filesystem::path& folder, const std::filesystem::path& stderrFile,
+                const Environment& environment = {});
   ~EditorProcess();
   EditorProcess(const EditorProcess&) = delete;
   EditorProcess& operator=(const EditorProcess&) = delete;
@@ -191,7 +196,8 @@ class E2eTest : public ::testing::Test {
   static std::string recordText(const std::vector<int>& values);
 
   // Starts zozizavi in the folder under an 80 x 25 pseudo-terminal.
-  EditorProcess& startEditor(const std::vector<std::string>& args = {});
+  EditorProcess& startEditor(const std::vector<std::string>& args = {},
+                             const Environment& environment = {});
   // Runs zozizavi without a terminal (for --help and the like).
   CommandResult runEditorCommand(const std::vector<std::string>& args);
   // Runs zozizavi-init in the folder, without a terminal.
