@@ -1,3 +1,5 @@
+// The two shared input routines: a typed line in capitals for the file-name prompt, and one
+// digit key for the composer's menus.
 #include "console/moxsubs.h"
 
 #include "console/console.h"
