@@ -349,6 +349,11 @@ TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) 
       },
       "a notice asking for 80 x 24 in place of the menu"));
 
+  // 80 x 24 is large enough: only row 25, which the menu leaves empty, is missing.
+  editor.resize(24, 80);
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  EXPECT_TRUE(menuIsShown(editor));
+
   editor.resize(25, 80);
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   EXPECT_TRUE(menuIsShown(editor));
