@@ -174,6 +174,41 @@ TEST_F(Foundation, QuitRewritesEveryRobotFileOneValuePerLine) {
   EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
 }
 
+TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
+  writeMaxFile("3");
+  std::vector<std::string> layouts;
+  for (int n = 1; n <= 3; ++n) {
+    layouts.push_back(severalValuesPerLine(unusualRobot(n)));
+    writeFile("ZARVDAT" + std::to_string(n) + ".DAT", layouts.back());
+  }
+  const std::filesystem::path locked = folder() / "ZARVDAT2.DAT";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("13");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 3, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(ChoiceRow + 1), "AN ERROR OCCURRED.");
+  EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 75");
+  EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
+  // Robot 1 is saved whole; the read-only file and the robot after it are untouched.
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(unusualRobot(1)));
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), layouts[1]);
+  EXPECT_EQ(readFile("ZARVDAT3.DAT"), layouts[2]);
+
+  editor.typeChar(U' ');
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  EXPECT_TRUE(menuIsShown(editor));
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  quit(editor);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), recordText(unusualRobot(n))) << n;
+  }
+  EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
+}
+
 TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
   writeFile("ZARVDAT1.DAT", defaultRobotRecord());
   EditorProcess& editor = startEditor();
