@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "console/error_code.h"
 #include "console/number_syntax.h"
@@ -86,9 +85,9 @@ float Console::inputNumber(std::string_view prompt) {
     const ParsedNumber parsed = parseNumber(bytes);
 
     const char* message = nullptr;
+    // Beyond the single range the answer could not be returned as typed.
     if (parsed.status == NumberStatus::Overflow ||
-        (parsed.status == NumberStatus::Ok &&
-         std::fabs(parsed.value) > std::numeric_limits<float>::max())) {
+        (parsed.status == NumberStatus::Ok && std::isinf(static_cast<float>(parsed.value)))) {
       message = "Overflow";
     } else if (parsed.status == NumberStatus::TypeMismatch) {
       message = "Type mismatch";

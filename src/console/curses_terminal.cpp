@@ -169,6 +169,16 @@ CursesTerminal::CursesTerminal() {
     throw std::runtime_error(std::string("cannot use the terminal type \"") +
                              (type != nullptr ? type : "") + "\"");
   }
+  // A terminal that cannot place the cursor (TERM=dumb) would show a jumble of the screen.
+  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    const char* type = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal type \"") + (type != nullptr ? type : "") +
+                             "\" cannot place the cursor; a full-screen terminal is needed");
+  }
   set_term(screen_);
   inCursesMode = 1;
   installHandlers();

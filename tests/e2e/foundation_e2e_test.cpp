@@ -332,6 +332,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"NoLocaleAtAll", {"LANG", "LC_ALL", "LC_CTYPE"}}),
     [](const ::testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
+TEST_F(Foundation, ATerminalThatCannotPlaceTheCursorIsRefusedWithAMessage) {
+  writeWorkspace(1);
+  const std::string before = readFile("ZARVDAT1.DAT");
+  EditorProcess& editor = startEditor({}, {"TERM=dumb"});
+  EXPECT_EQ(editor.waitForExit(), 1);
+  EXPECT_NE(editor.stderrText().find("cannot place the cursor"), std::string::npos)
+      << editor.stderrText();
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
+}
+
 TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
   const CommandResult made = runInit();
   ASSERT_EQ(made.status, 0) << made.err;

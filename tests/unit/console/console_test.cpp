@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "console/error_code.h"
@@ -101,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Console, NumberEntry,
                                            NumberEntryCase{"+7", 7}, NumberEntryCase{"1 2", 12},
                                            NumberEntryCase{"&H1F", 31}, NumberEntryCase{"1e2", 100},
                                            NumberEntryCase{"2.5", 2.5f},
-                                           NumberEntryCase{"-7", -7}));
+                                           NumberEntryCase{"-7", -7},
+                                           NumberEntryCase{"3.4028235E38",
+                                                           std::numeric_limits<float>::max()}));
 
 TEST_F(ConsoleFixture, ARefusedEntryLeavesAnEmptyRowThenRedoFromStartThenThePrompt) {
   terminal.type("abc\r7,8\r5\r");
