@@ -162,13 +162,19 @@ struct NumberFileReader::State {
     if (byte == '\r' && peek() == '\n') advance();
   }
 
-  std::string readItem() {
-    if (fd < 0) throw ErrorCode(error::IllegalFunctionCall, name);
+  // Blanks and tabs; returns the byte after them.
+  int skipBlanks() {
     int byte = peek();
     while (byte == ' ' || byte == '\t') {
       advance();
       byte = peek();
     }
+    return byte;
+  }
+
+  std::string readItem() {
+    if (fd < 0) throw ErrorCode(error::IllegalFunctionCall, name);
+    int byte = skipBlanks();
     if (byte == endOfData) throw ErrorCode(error::InputPastEnd, name);
 
     std::string item;
@@ -185,10 +191,7 @@ struct NumberFileReader::State {
       takeLineEnd(byte);
     } else if (byte == ' ' || byte == '\t') {
       // Blanks behind an item belong to its separator, and so does one comma or line end.
-      while (byte == ' ' || byte == '\t') {
-        advance();
-        byte = peek();
-      }
+      byte = skipBlanks();
       if (byte == ',') {
         advance();
       } else if (byte == '\r' || byte == '\n') {
