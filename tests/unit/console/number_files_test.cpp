@@ -15,21 +15,12 @@
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
+#include "support/error_of.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The code an action raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorCode& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 // Every name in the current folder, hidden ones included.
 std::vector<std::string> folderNames() {

@@ -9,6 +9,7 @@
 
 #include "console/error_code.h"
 #include "console/number_files.h"
+#include "error_of.h"
 #include "temp_folder.h"
 
 namespace {
@@ -30,15 +31,6 @@ std::string defaultRobotFile() {
   return lines({"61", "17"}) + repeatLine("0", 7) + lines({"53", "1"}) + repeatLine("0", 7) +
          lines({"7"}) + repeatLine("0", 8) + repeatLine("0", 117) +
          lines({"2", "1", "3", "3", "100"});
-}
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorCode& failure) {
-    return failure.code();
-  }
-  return 0;
 }
 
 TEST(RobotRecord, TheDefaultRobotIsWrittenAs149LinesColumnByColumnThenTheHardware) {
