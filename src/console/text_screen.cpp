@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include "console/utf8.h"
+
 TextScreen::TextScreen() { clear(); }
 
 void TextScreen::clear() {
@@ -35,24 +37,7 @@ void TextScreen::moveCursor(int row, int column) {
 
 std::string TextScreen::rowText(int row) const {
   std::string text;
-  for (const ScreenCell& cell : cells_[row - 1]) {
-    const char32_t c = cell.character;
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (c >> 18));
-      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (const ScreenCell& cell : cells_[row - 1]) text += encodeUtf8(cell.character);
   return text;
 }
 

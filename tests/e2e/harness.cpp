@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/utf8.h"
+
 namespace e2e {
 
 namespace {
@@ -31,41 +33,6 @@ constexpr int ScreenColumns = 80;
 // Longer than the program's wait for the rest of an escape sequence, so a lone Esc is
 // never read as the start of the next key's sequence.
 constexpr milliseconds EscapeGap{150};
-
-std::string utf8(char32_t ch) {
-  std::string out;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
-
-// Decodes UTF-8; a malformed byte stands for itself.
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    if (i + extra >= text.size()) extra = 0;
-    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += ch;
-    i += 1 + extra;
-  }
-  return out;
-}
 
 VTermModifier vtermModifiers(unsigned modifiers) {
   return static_cast<VTermModifier>(modifiers & VTERM_ALL_MODS_MASK);
@@ -259,7 +226,7 @@ Cell EditorProcess::cell(int row, int column) const {
 
 std::string EditorProcess::row(int row) const {
   std::string text;
-  for (int column = 1; column <= columns(); ++column) text += utf8(cell(row, column).ch);
+  for (int column = 1; column <= columns(); ++column) text += encodeUtf8(cell(row, column).ch);
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }

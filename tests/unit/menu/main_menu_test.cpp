@@ -7,27 +7,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "menu_lines.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
 
 namespace {
-
-const char* const MenuRows[] = {
-    "Zarv program editor menu:",
-    "  1-Restore default program to a robot",
-    "  2-LOAD robot program",
-    "  3-SAVE robot program",
-    "  4-EDIT a program",
-    "  5-Edit robot hardware",
-    "  6-IMPORT a MOX program",
-    "  7-Save as a MOX program",
-    "  8-List ZRV's on disk",
-    "  9-List MOX's on disk",
-    " 10-Randomize a program",
-    " 11-List all disk files",
-    " 12-View program",
-    " 13-QUIT back to main menu",
-};
 
 std::string robotFile(const char* value) {
   std::string text;
@@ -50,7 +34,7 @@ struct MainMenu : ::testing::Test {
   }
   std::string row(int r) const { return trimmedRow(console.screen(), r); }
   void expectMenuWithPrompt(const std::string& prompt) const {
-    for (int r = 0; r < 14; ++r) EXPECT_EQ(row(r + 1), MenuRows[r]) << "row " << r + 1;
+    for (int r = 0; r < 14; ++r) EXPECT_EQ(row(r + 1), MenuLines[r]) << "row " << r + 1;
     EXPECT_EQ(console.screen().rowText(15).substr(0, prompt.size()), prompt);
   }
 };
