@@ -134,6 +134,9 @@ class EditorProcess {
   // What the child wrote to standard error so far.
   std::string stderrText() const;
 
+  // The child's process id.
+  pid_t pid() const { return pid_; }
+
  private:
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
   // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
@@ -202,6 +205,13 @@ class E2eTest : public ::testing::Test {
   CommandResult runEditorCommand(const std::vector<std::string>& args);
   // Runs zozizavi-init in the folder, without a terminal.
   CommandResult runInit();
+  CommandResult runInit(const std::vector<std::string>& args);
+  // Runs zozizavi-print in the folder, without a terminal.
+  CommandResult runPrint(const std::vector<std::string>& args);
+  // Runs a command line with /bin/sh in the folder, without a terminal.
+  CommandResult runShell(const std::string& commandLine);
+  // Starts one more zozizavi in the folder while the first may still run.
+  EditorProcess& startSecondEditor(const std::vector<std::string>& args = {});
 
  private:
   CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
@@ -209,6 +219,7 @@ class E2eTest : public ::testing::Test {
   std::filesystem::path root_;
   std::filesystem::path folder_;
   std::unique_ptr<EditorProcess> editor_;
+  std::unique_ptr<EditorProcess> secondEditor_;
   int editorRuns_ = 0;
 };
 
