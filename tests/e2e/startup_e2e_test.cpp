@@ -216,6 +216,26 @@ TEST_F(Startup, InitMakesOnlyTheMissingFilesAndKeepsTheRobotCount) {
   EXPECT_EQ(folderContents(folder()), expected);
 }
 
+// A max file that the editor would refuse is not guessed at: init says so and makes nothing.
+TEST_F(Startup, InitMakesNothingBesideAMaxFileItCannotUse) {
+  const struct {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"9\r\n", "zozizavi-init: ZRVMAX.DAT does not hold a robot count from 1 to 6; correct it "
+                "or remove it. Nothing was made\n"},
+      {"", "zozizavi-init: error 62 (input past end of file): ZRVMAX.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile("ZRVMAX.DAT", c.content);
+    const CommandResult result = runInit();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(folderContents(folder()).size(), 1u);
+  }
+}
+
 // Two runs at once: each file is made by exactly one of them and is whole.
 TEST_F(Startup, TwoInitsAtOnceEachMakeSomeFilesAndNoneTwice) {
   constexpr int Rounds = 8;
@@ -373,6 +393,10 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       EXPECT_TRUE(result.out.starts_with("usage: " + program.name)) << result.out;
       EXPECT_NE(result.out.find("Exit status"), std::string::npos) << program.name;
       EXPECT_NE(result.out.find("man " + program.name), std::string::npos) << program.name;
+      std::istringstream lines(result.out);
+      for (std::string text; std::getline(lines, text);) {
+        EXPECT_LE(text.size(), 79u) << program.name << ": " << text;
+      }
       EXPECT_EQ(result.err, "");
     }
     const CommandResult version = program.run({"--version"});
