@@ -104,10 +104,11 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
 }
 
 std::string hiddenNameFor(const std::string& name) {
-  // The pattern of the program's other temporaries: "." name "." pid "." n ".tmp".
+  // The pattern of the data files' temporaries, "." name "." pid "." n ".tmp", so that one
+  // left by a run that was killed is known for what it is.
   const std::string stem = "." + name + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0;; ++attempt) {
-    std::string candidate = stem + "new" + std::to_string(attempt) + ".tmp";
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
     struct stat info;
     if (::lstat(candidate.c_str(), &info) != 0) return candidate;
   }
