@@ -1,3 +1,4 @@
+// The command line of the three programs and the shell form of the commands they suggest.
 #include "console/command_line.h"
 
 #include <unistd.h>
