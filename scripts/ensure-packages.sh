@@ -53,7 +53,7 @@ ensure_clang_runtime() {
   package=libclang-rt-$major-dev
   if ! package_installed "$package"; then
     [[ $(id -u) -eq 0 ]] && update_package_lists
-    apt-cache show "$package" >/dev/null 2>&1 || package=libclang-common-$major-dev
+    [[ -n $(apt-cache madison "$package" 2>/dev/null) ]] || package=libclang-common-$major-dev
   fi
   ensure_packages "$package"
 }
