@@ -5,7 +5,8 @@ set -euo pipefail
 status=0
 for page in "$@"; do
   name=$(basename "$page" .1)
-  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  # In a locale every system has, so that only the page itself can cause a warning.
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   if [[ -n $warnings ]]; then
     echo "$page: warnings from man:" >&2
     echo "$warnings" >&2
