@@ -277,7 +277,7 @@ struct NumberFileWriter::State {
   void createTemporary() {
     const std::string folder = folderOf(target);
     // A hidden name, so that a listing of the folder never shows a half-made file.
-    const std::string stem = "." + baseNameOf(target).substr(0, 200) + "." +
+    const std::string stem = std::string(".").append(baseNameOf(target), 0, 200) + "." +
                              std::to_string(::getpid()) + ".";
     for (int attempt = 0;; ++attempt) {
       std::string candidate = folder + "/" + stem + std::to_string(attempt) + ".tmp";
