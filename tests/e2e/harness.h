@@ -134,6 +134,9 @@ class EditorProcess {
   // What the child wrote to standard error so far.
   std::string stderrText() const;
 
+  // The child's process number, for looking at it under /proc.
+  pid_t pid() const { return pid_; }
+
  private:
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
   // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
