@@ -23,19 +23,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> names{MaxFileName};
   for (int n = 1; n <= RobotCapacity; ++n) names.push_back(workspaceFileName(n));
-  for (const std::string& name : names) {
-    std::error_code ignored;
-    if (std::filesystem::exists(resolveFileName(name), ignored)) {
-      std::cerr << "zozizavi-init: " << resolveFileName(name)
-                << " exists already; nothing was written\n";
-      return 1;
-    }
-  }
-
   // The files made so far, removed again when one fails: half a workspace would only
   // fail at start, and would keep a second try from making a whole one.
   std::vector<std::string> made;
   try {
+    // A folder that cannot be read fails here, before anything is written.
+    for (const std::string& name : names) {
+      std::error_code ignored;
+      if (std::filesystem::exists(resolveFileName(name), ignored)) {
+        std::cerr << "zozizavi-init: " << resolveFileName(name)
+                  << " exists already; nothing was written\n";
+        return 1;
+      }
+    }
     NumberFileWriter maxFile = NumberFileWriter::open(MaxFileName);
     maxFile.writeLine({static_cast<std::int16_t>(RobotCapacity)});
     maxFile.close();
