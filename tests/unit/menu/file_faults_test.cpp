@@ -2,8 +2,10 @@
 // program and exporting a bare program fails in turn, with a full disk, a device error and
 // a refusal: each file then holds all of its old or all of its new content, no temporary is
 // left, the code of the failure comes out and the same command succeeds when tried again.
-// The cases cover new files and existing ones, replaced by rename and rewritten in place.
+// The cases cover new files and existing ones, replaced by rename and rewritten in place
+// (a file with a second name; another owner's file when the owner cannot be given).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,6 +133,7 @@ enum class OldFile {
   None,      // the command makes a new file
   Replaced,  // a plain file, replaced by rename
   Linked,    // a file with a second name, rewritten in place
+  Foreign,   // someone else's file: replaced when the owner can be given, else in place
 };
 
 struct FaultCase {
@@ -162,7 +165,8 @@ std::vector<FaultCase> faultCases() {
   const std::vector<std::string> workspaceFiles{"ZARVDAT1.DAT", "ZARVDAT2.DAT"};
   for (const auto& [old, label] : {std::pair{OldFile::None, "New"},
                                    std::pair{OldFile::Replaced, "Replaced"},
-                                   std::pair{OldFile::Linked, "InPlace"}}) {
+                                   std::pair{OldFile::Linked, "InPlace"},
+                                   std::pair{OldFile::Foreign, "OtherOwner"}}) {
     cases.push_back({std::string("Quit") + label, old, workspaceFiles, quit});
     cases.push_back({std::string("Save") + label, old, {"KEEP.ZRV"}, save});
     cases.push_back({std::string("Export") + label, old, {"GRID.MOX"}, exportGrid});
@@ -193,6 +197,9 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
       const std::string& name = GetParam().files[i];
       folder.write(name, oldContentOf(i));
       if (GetParam().old == OldFile::Linked) fs::create_hard_link(name, "LINK" + std::to_string(i));
+      if (GetParam().old == OldFile::Foreign && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(name.c_str(), 4321, 4321), 0);
+      }
     }
   }
 
@@ -237,6 +244,11 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
       }
       if (GetParam().old == OldFile::Linked) {
         EXPECT_EQ(folder.read("LINK" + std::to_string(i)), bytes) << name << " lost its link";
+      }
+      if (GetParam().old == OldFile::Foreign && ::geteuid() == 0) {
+        struct stat info;
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u) << name << " changed its owner";
       }
     }
     EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
