@@ -125,6 +125,33 @@ INSTANTIATE_TEST_SUITE_P(Overflow, NumberSyntax, ::testing::Values(
     SyntaxCase{"&H" + std::string(300, 'F'), 0, 302, NumberStatus::Overflow},
     SyntaxCase{"1E309%", 0, 6, NumberStatus::Overflow}));
 
+// Items far longer than any double needs: only the first 800 significant digits are kept,
+// the rest counts for the magnitude and for whether it is zero, and the value is the same
+// as that of the whole digit string.
+const std::string manyZeros(100000, '0');
+// Exactly halfway between 1 and the next double up.
+const std::string halfwayAboveOne = "1.00000000000000011102230246251565404236316680908203125";
+
+INSTANTIATE_TEST_SUITE_P(LongItems, NumberSyntax, ::testing::Values(
+    SyntaxCase{manyZeros + "1", 1, 100001},
+    SyntaxCase{manyZeros + "7%", 7, 100002},
+    SyntaxCase{manyZeros + "1.5%", 0, 100004, NumberStatus::TypeMismatch},
+    SyntaxCase{"0." + manyZeros + "1E100001", 1, 100010},
+    SyntaxCase{"0." + manyZeros + "1", 0, 100003},
+    SyntaxCase{"1" + manyZeros + "E-100000", 1, 100009},
+    SyntaxCase{"1" + manyZeros, 0, 100001, NumberStatus::Overflow},
+    SyntaxCase{"-1" + manyZeros + "%", 0, 100003, NumberStatus::Overflow},
+    SyntaxCase{"1E" + manyZeros + "3", 1000, 100003},
+    SyntaxCase{"1E-" + manyZeros + "3", 0.001, 100004},
+    SyntaxCase{"&H" + manyZeros + "1F", 31, 100004},
+    // A tie goes to the even neighbour; any later digit that is not zero decides upward,
+    // however far behind it stands.
+    SyntaxCase{halfwayAboveOne + manyZeros, 1, halfwayAboveOne.size() + 100000},
+    SyntaxCase{halfwayAboveOne + manyZeros + "1", std::nextafter(1.0, 2.0),
+               halfwayAboveOne.size() + 100001},
+    SyntaxCase{std::string(900, '1') + "E-899", 1.1111111111111112, 905},
+    SyntaxCase{"2" + std::string(1000, '0') + "1E-1001", 2, 1008}));
+
 // A minus zero would show as "-0" on the screen.
 TEST(NumberSyntaxValue, MinusZeroIsPlainZero) {
   for (const char* text : {"-0", "-0.0", "-0E5", "-1E-400"}) {
