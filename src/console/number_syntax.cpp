@@ -67,7 +67,8 @@ FormedValue formValue(const std::string& significant, long long dropped, bool dr
     text += '1';
     --scale;
   }
-  text += "e" + std::to_string(scale);
+  text += 'e';
+  text += std::to_string(scale);
   double value = 0;
   const auto [ptr, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (status == std::errc::result_out_of_range) {
