@@ -287,11 +287,11 @@ KeyText Console::pollKey() {
 
 KeyText Console::waitKey() {
   terminal_.present(screen_);
+  // Ctrl+C breaks off only a typed entry: here it is the key with character 3, which
+  // each screen ignores or takes as "any key" like every other key it has no use for.
   for (;;) {
     KeyText key = terminal_.readKey(-1);
-    if (key.empty()) continue;
-    if (key.size() == 1 && key[0] == keychar::CtrlC) breakProgram();
-    return key;
+    if (!key.empty()) return key;
   }
 }
 
