@@ -343,13 +343,13 @@ bool CursesTerminal::readByte(int timeoutMs) {
   if (result >= 0 && result <= 0xFF) {
     lastCharacter_ = Clock::now();
     const auto byte = static_cast<std::uint8_t>(result);
-    std::optional<char32_t> character;
     if (utf8Input_) {
-      character = assembler_.feed(byte);
-    } else if (const wint_t wide = btowc(byte); wide != WEOF) {
-      character = static_cast<char32_t>(wide);
+      for (const char32_t character : assembler_.feed(byte)) hold(decoder_.feed(character));
+    } else {
+      // A byte the locale's table does not know still arrives, as a character above 127.
+      const wint_t wide = btowc(byte);
+      hold(decoder_.feed(wide != WEOF ? static_cast<char32_t>(wide) : MalformedByte));
     }
-    if (character) hold(decoder_.feed(*character));
     return true;
   }
   if (result != ERR) return false;  // no other key codes come with the keypad off
@@ -378,7 +378,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
       const int left = EscapeWindowMs - milliseconds(Clock::now() - lastCharacter_);
       if ((left <= 0 || !readByte(left)) &&
           milliseconds(Clock::now() - lastCharacter_) >= EscapeWindowMs) {
-        assembler_.reset();
+        for (const char32_t character : assembler_.flush()) hold(decoder_.feed(character));
         hold(decoder_.timeout());
       }
       continue;

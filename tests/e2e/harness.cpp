@@ -305,6 +305,12 @@ void EditorProcess::pressFunction(int number, unsigned modifiers) {
   afterKey(false);
 }
 
+void EditorProcess::sendBytes(std::string_view bytes) {
+  beforeKey();
+  send(bytes.data(), bytes.size());
+  afterKey(false);
+}
+
 int EditorProcess::pump(milliseconds timeout) {
   if (ptyClosed_) return -1;
   flushKeys();

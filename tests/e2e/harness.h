@@ -110,6 +110,8 @@ class EditorProcess {
   void press(Key key, unsigned modifiers = NoModifier);
   // F1 to F12.
   void pressFunction(int number, unsigned modifiers = NoModifier);
+  // Bytes as they are, without any encoding: what an 8-bit terminal or a paste sends.
+  void sendBytes(std::string_view bytes);
 
   // --- waits: read output until the condition holds or the deadline passes ---
   // The row's right-trimmed text equals text exactly.
