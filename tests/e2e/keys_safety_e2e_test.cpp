@@ -1,6 +1,10 @@
 // Scenarios of keys that must not cost the user any work: Ctrl+C at a key wait, bytes that
 // are no UTF-8 at the file-name prompt, and the terminal's input ending or flooding.
+#include <signal.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +113,165 @@ const RawNameCase RawNameCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, RawFileName, ::testing::ValuesIn(RawNameCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The switches for mouse reports and bracketed paste go out first, while the program runs,
+// not only when it ends.
+TEST_F(KeysSafety, StartUpSwitchesOffMouseReportsAndBracketedPasteAtOnce) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  const std::string& output = editor.output();
+  const std::size_t paste = output.find("\x1b[?2004l");
+  const std::size_t mouse = output.find("\x1b[?1000l");
+  ASSERT_NE(paste, std::string::npos);
+  ASSERT_NE(mouse, std::string::npos);
+  // Before the menu is drawn.
+  EXPECT_LT(std::max(paste, mouse), output.find("CHOICE?"));
+  EXPECT_FALSE(editor.exited());
+}
+
+// The handler of an ending signal gives the terminal back as it was (line mode, main
+// screen, cursor shown) and the signal then ends the program.
+TEST_F(KeysSafety, AnEndingSignalGivesTheTerminalBack) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signalNumber);
+    writeWorkspace(1);
+    EditorProcess& editor = startEditor();
+    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    ASSERT_TRUE(editor.alternateScreen());
+    EXPECT_FALSE(editor.lineModeOn());
+    editor.sendSignal(signalNumber);
+    ASSERT_TRUE(editor.waitUntil([&] { return !editor.alternateScreen() && editor.cursorVisible(); },
+                                 "the main screen with the cursor shown"));
+    EXPECT_TRUE(editor.lineModeOn());
+    EXPECT_EQ(editor.waitForExit(), 128 + signalNumber);
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  }
+}
+
+// How the hang-up signal stands when the program starts: as usual, ignored (as nohup
+// starts a program) or blocked, so that only the input itself tells that it has ended.
+enum class HangUpSignal { Default, Ignored, Blocked };
+
+struct InputEndCase {
+  const char* name;
+  HangUpSignal signal;
+  bool endOfFile;  // the terminal hangs up (reads find end of file), or its window goes
+};
+
+class InputEnd : public E2eTest, public ::testing::WithParamInterface<InputEndCase> {
+ protected:
+  EditorProcess& start(const InputEndCase& c) {
+    std::vector<std::string> command;
+    switch (c.signal) {
+      case HangUpSignal::Default:
+        command = {"/bin/sh", "-c", "exec \"$0\"", ZOZIZAVI_BINARY};
+        break;
+      case HangUpSignal::Ignored:
+        command = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", ZOZIZAVI_BINARY};
+        break;
+      case HangUpSignal::Blocked:
+        command = {"/usr/bin/perl", "-e",
+                   "use POSIX; sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGHUP)); exec @ARGV",
+                   ZOZIZAVI_BINARY};
+        break;
+    }
+    process_ = std::make_unique<EditorProcess>(
+        command[0], std::vector<std::string>(command.begin() + 1, command.end()), folder(),
+        folder().parent_path() / "input-end-stderr.txt");
+    return *process_;
+  }
+  // Returns false when the system refuses a hang-up.
+  static bool endInput(EditorProcess& editor, const InputEndCase& c) {
+    if (c.endOfFile) return editor.hangUp();
+    editor.closeTerminal();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<EditorProcess> process_;
+};
+
+// However the input ends, the program ends as a hang-up ends it (status 128 + SIGHUP) and
+// saves nothing.
+TEST_P(InputEnd, EndsTheSessionLikeAHangUpWithoutSaving) {
+  const InputEndCase& c = GetParam();
+  writeWorkspace(1);
+  EditorProcess& editor = start(c);
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  editor.typeLine("5");
+  ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
+  editor.typeLine("1");
+  ASSERT_TRUE(editor.waitForText("Weight: 3200"));
+  editor.type("+");
+  ASSERT_TRUE(editor.waitForText("Weight: 3000"));
+  if (!endInput(editor, c)) GTEST_SKIP() << "this system refuses to hang up a terminal";
+  EXPECT_EQ(editor.waitForExit(), 128 + SIGHUP);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+}
+
+// The error trap's pause is a timed wait: on an input that has ended it must not spin
+// through its ten seconds but end at once.
+TEST_P(InputEnd, ATimedWaitEndsAtOnce) {
+  const InputEndCase& c = GetParam();
+  writeMaxFile("1");  // and no robot file: the trap pauses ten seconds
+  EditorProcess& editor = start(c);
+  ASSERT_TRUE(editor.waitForText("EXITING PROGRAM..."));
+  if (!endInput(editor, c)) GTEST_SKIP() << "this system refuses to hang up a terminal";
+  EXPECT_EQ(editor.waitForExit(milliseconds(3000)), 128 + SIGHUP);
+}
+
+const InputEndCase InputEndCases[] = {
+    {"ClosedTerminal", HangUpSignal::Default, false},
+    {"EndOfFileWithTheSignalIgnored", HangUpSignal::Ignored, true},
+    {"ClosedTerminalWithTheSignalBlocked", HangUpSignal::Blocked, false},
+    {"EndOfFileWithTheSignalBlocked", HangUpSignal::Blocked, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, InputEnd, ::testing::ValuesIn(InputEndCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct EscapeWindowCase {
+  const char* name;
+  Environment environment;
+  const char* entry;  // what the choice entry shows after "12", Esc and "3"
+};
+
+class EscapeWindow : public E2eTest, public ::testing::WithParamInterface<EscapeWindowCase> {};
+
+// The harness sends the key after a lone Esc some 150 ms later: within a window of
+// ESCDELAY=1000 that is Alt+3 (refused with the bell), within the usual 40 ms it is not.
+TEST_P(EscapeWindow, HonoursEscDelay) {
+  const EscapeWindowCase& c = GetParam();
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor({}, c.environment);
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  editor.type("12");
+  editor.press(Key::Escape);
+  editor.type("3");
+  EXPECT_TRUE(editor.waitForRow(MenuChoiceRow, c.entry));
+}
+
+const EscapeWindowCase EscapeWindowCases[] = {
+    {"Unset", {"ESCDELAY"}, "CHOICE? 3"},
+    {"OneSecond", {"ESCDELAY=1000"}, "CHOICE? 12"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Delays, EscapeWindow, ::testing::ValuesIn(EscapeWindowCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// 100 KB pasted into an entry that is full after 255 characters: the refused keys come as
+// one burst, which rings the bell a few times, not once a key.
+TEST_F(KeysSafety, APasteIntoAFullEntryRingsTheBellAFewTimes) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  editor.sendBytes(std::string(100 * 1024, '7'));
+  editor.press(Key::Enter);
+  ASSERT_TRUE(editor.waitForText("Overflow", milliseconds(50000)));
+  EXPECT_GE(editor.bells(), 1);
+  EXPECT_LE(editor.bells(), 20);
+}
 
 }  // namespace
 }  // namespace e2e
