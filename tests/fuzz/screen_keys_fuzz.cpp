@@ -86,8 +86,11 @@ bool programWithinCodes(const RobotProgram& program) {
 
 // The blinking cursor of the grid shows on the digits of one cell of a grid row. (Blanks
 // in its colour show nothing: the blank behind a one-digit code keeps it when the cursor
-// moves on.)
+// moves on.) A refused direct-input entry on row 23 scrolls the screen with its "Redo from
+// start", as on the PC, and the grid stays shifted until it is drawn again: then the
+// heading is no longer on row 1 and only the text cursor can be checked.
 void checkGridCursor(const TextScreen& screen) {
+  if (screen.rowText(1).rfind("PROGRAM OF ROBOT #", 0) != 0) return;
   int row = 0;
   int first = 0;
   int last = 0;
