@@ -260,17 +260,18 @@ const EscapeWindowCase EscapeWindowCases[] = {
 INSTANTIATE_TEST_SUITE_P(Delays, EscapeWindow, ::testing::ValuesIn(EscapeWindowCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// 100 KB pasted into an entry that is full after 255 characters: the refused keys come as
-// one burst, which rings the bell a few times, not once a key.
+// A paste into an entry that is full after 255 characters: the refused keys come as one
+// burst, which rings the bell a few times at most (once, as measured), not once a key.
+// 32 KB keep the scenario short on a sanitizer build; 100 KB ring once all the same.
 TEST_F(KeysSafety, APasteIntoAFullEntryRingsTheBellAFewTimes) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
-  editor.sendBytes(std::string(100 * 1024, '7'));
+  editor.sendBytes(std::string(32 * 1024, '7'));
   editor.press(Key::Enter);
-  ASSERT_TRUE(editor.waitForText("Overflow", milliseconds(50000)));
+  ASSERT_TRUE(editor.waitForText("Overflow", milliseconds(40000)));
   EXPECT_GE(editor.bells(), 1);
-  EXPECT_LE(editor.bells(), 20);
+  EXPECT_LE(editor.bells(), 10);
 }
 
 }  // namespace
