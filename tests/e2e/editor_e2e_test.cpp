@@ -97,6 +97,7 @@ TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
   editor.type("1");
   ASSERT_TRUE(editor.waitForRow(
       DescriptionRow, "1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN"));
+  // Row 24 may come in a later read than row 23.
   EXPECT_TRUE(editor.waitForRow(24, "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN"));
   editor.type("1");
   ASSERT_TRUE(editor.waitForRow(DescriptionRow,
