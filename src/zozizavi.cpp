@@ -1,44 +1,114 @@
-// The editor's entry: checks the command line, brings the terminal up, runs the editor and
-// turns its outcome into the exit status, with the terminal given back first.
+// The editor's entry: checks the command line and the folder, locks the folder, brings the
+// terminal up, runs the editor and turns its outcome into the exit status, with the
+// terminal given back first.
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <string_view>
+#include <optional>
+#include <string>
 
+#include "console/command_line.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/working_folder.h"
 #include "menu/main_menu.h"
 
 namespace {
 
-constexpr const char* Usage = "usage: zozizavi [--help | --version]";
+constexpr const char* Usage = "usage: zozizavi [DIR] | --help | --version";
 
 void printHelp() {
-  std::cout << Usage << "\n\n"
-            << "Robot program editor. Run it in a folder of robot files: it reads ZRVMAX.DAT\n"
-               "(the number of robots, 1 to 6) and ZARVDAT1.DAT, ZARVDAT2.DAT, ... at start,\n"
-               "and writes the robot files back when you choose 13 at the menu.\n"
-               "zozizavi-init makes a new folder of six robots to start from.\n";
+  std::cout
+      << "usage: zozizavi [DIR]\n"
+         "       zozizavi --help | --version\n"
+         "\n"
+         "Full-screen editor for the robots of a robot battle game: up to six robots,\n"
+         "each a program of 16 x 9 instruction codes and five hardware values, kept in\n"
+         "a folder of text files (a workspace).\n"
+         "\n"
+         "  DIR  the folder of the workspace; the current folder when omitted.\n"
+         "       zozizavi-init DIR makes a new one or adds the files it lacks.\n"
+         "\n"
+         "Files (names in any letter case):\n"
+         "  ZRVMAX.DAT    the number of robots, 1 to 6; read at start, never written\n"
+         "  ZARVDATn.DAT  robot n; read at start, written back at quit (menu choice 13)\n"
+         "  NAME.ZRV      one robot, program and hardware (choices 2 load, 3 save)\n"
+         "  NAME.MOX      one program alone, 9 lines of 16 codes (6 import, 7 export)\n"
+         "  MOX.TXT       the list of instruction codes (zozizavi-init writes it)\n"
+         "\n"
+         "Screens and keys:\n"
+         "  Main menu    a choice from 1 to 13, then Enter; 13 saves every robot and ends\n"
+         "  Grid editor  cursor keys (or the digits 1-9) move; SPACE changes the code:\n"
+         "               type it (direct input, 0 to 270) or pick it with one digit key\n"
+         "               per menu (menu select); Q returns to the menu\n"
+         "  Hardware     Up/Down choose a value, + or Right raises it, - or Left lowers\n"
+         "               it; Q returns to the menu\n"
+         "  File names   a name without extension, then Enter; Enter alone cancels\n"
+         "  Entries      Left/Right, Home/End, Backspace, Del, Ins, Esc erases, Enter\n"
+         "               ends; Ctrl+C ends the program without saving\n"
+         "  Listings and the view: any key goes on\n"
+         "\n"
+         "The window must be at least 80 x 24; row 25 shows when there is room. While the\n"
+         "editor runs, its folder is locked: a second editor on it is refused.\n"
+         "\n"
+         "Exit status: 0 after quit; 1 when the folder holds no workspace, is in use,\n"
+         "or a file fails at start; 2 for a bad argument or folder; 130 after Ctrl+C;\n"
+         "128 + n after signal n.\n"
+         "\n"
+         "More in the manual page: man zozizavi\n";
 }
 
 // Exit status after Ctrl+C, as a shell reports a program stopped by an interrupt.
 constexpr int BreakStatus = 130;
 
+// The one line that tells the user how to make a workspace where there is none.
+std::string noWorkspaceMessage(const std::string& initCommand,
+                               const std::optional<std::string>& folder) {
+  std::string command = initCommand;
+  if (folder) command += (folder->starts_with('-') ? " -- " : " ") + shellQuoted(*folder);
+  return "no workspace in " + currentFolderAbsolute() +
+         " (no ZRVMAX.DAT and no robot file ZARVDAT1.DAT to ZARVDAT6.DAT); make one with: " +
+         command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
+  const CommandLine line = parseCommandLine(argc, argv);
+  switch (line.request) {
+    case CommandLine::Request::Help:
       printHelp();
       return 0;
-    }
-    if (argc == 2 && argument == "--version") {
+    case CommandLine::Request::Version:
       std::cout << "zozizavi " << ZOZIZAVI_VERSION << "\n";
       return 0;
+    case CommandLine::Request::Refused:
+      std::cerr << Usage << "\n";
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+
+  // Found before the folder changes: a path the program was started with is relative to
+  // where the user is.
+  const std::string initCommand = neighbourCommand(argv[0], "zozizavi-init");
+  if (line.operand) {
+    if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
+      std::cerr << "zozizavi: " << refusal << "\n";
+      return 2;
     }
-    std::cerr << Usage << "\n";
-    return 2;
+  }
+  if (!folderHoldsWorkspace()) {
+    std::cerr << "zozizavi: " << noWorkspaceMessage(initCommand, line.operand) << "\n";
+    return 1;
+  }
+  // Two sessions on one folder would each write back their own robots at quit, the last
+  // one silently undoing the other's work.
+  const FolderLock lock = FolderLock::lockCurrentFolder();
+  if (lock.state() == FolderLock::State::InUse) {
+    std::cerr << "zozizavi: " << currentFolderAbsolute() << " is in use by "
+              << lock.holderText() << "; nothing was read or written\n";
+    return 1;
   }
 
   try {

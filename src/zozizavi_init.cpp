@@ -1,62 +1,171 @@
-// Makes a new workspace in the current folder: a max file for six robots and six robot
-// files, each with the default program and the standard hardware. Existing files are
-// never overwritten.
+// Makes a workspace, or adds what an existing one lacks: the max file for six robots, a
+// robot file with the default program and the standard hardware for each robot the max
+// file counts, and MOX.TXT, the code reference. It makes only missing files and never
+// replaces one, so running it on a workspace in use is safe.
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/error_code.h"
+#include "console/new_files.h"
 #include "console/number_files.h"
+#include "console/working_folder.h"
+#include "editor/instruction_codes.h"
 #include "workspace/robot_records.h"
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    const bool help = argc == 2 && (argument == "--help" || argument == "-h");
-    (help ? std::cout : std::cerr)
-        << "usage: zozizavi-init\n"
-           "Makes ZRVMAX.DAT and ZARVDAT1.DAT to ZARVDAT6.DAT in the current folder.\n";
-    return help ? 0 : 2;
-  }
+namespace {
 
-  std::vector<std::string> names{MaxFileName};
-  for (int n = 1; n <= RobotCapacity; ++n) names.push_back(workspaceFileName(n));
-  for (const std::string& name : names) {
-    std::error_code ignored;
-    if (std::filesystem::exists(resolveFileName(name), ignored)) {
-      std::cerr << "zozizavi-init: " << resolveFileName(name)
-                << " exists already; nothing was written\n";
-      return 1;
-    }
-  }
+constexpr const char* Usage = "usage: zozizavi-init [DIR] | --help | --version";
+constexpr const char* CodeReferenceName = "MOX.TXT";
 
-  // The files made so far, removed again when one fails: half a workspace would only
-  // fail at start, and would keep a second try from making a whole one.
+void printHelp() {
+  std::cout
+      << "usage: zozizavi-init [DIR]\n"
+         "       zozizavi-init --help | --version\n"
+         "\n"
+         "Makes a workspace for the robot editor zozizavi, or adds the files that an\n"
+         "existing one lacks. It makes only files that are missing and never replaces\n"
+         "one; names count in any letter case (zarvdat1.dat is ZARVDAT1.DAT).\n"
+         "\n"
+         "  DIR  the folder to work in; the current folder when omitted. It must exist.\n"
+         "\n"
+         "Files:\n"
+         "  ZRVMAX.DAT    the number of robots: 6 in a new workspace; one that is there\n"
+         "                keeps its number\n"
+         "  ZARVDATn.DAT  robot n, for each robot the max file counts: the default\n"
+         "                program and the standard hardware\n"
+         "  MOX.TXT       the list of instruction codes the grid editor refers to\n"
+         "\n"
+         "It says which files it made and which it left as they were. Then start the\n"
+         "editor with: zozizavi DIR (its keys and screens: zozizavi --help).\n"
+         "\n"
+         "Exit status: 0 when every file is there; 1 when a file cannot be made or the\n"
+         "max file cannot be read; 2 for a bad argument or folder.\n"
+         "\n"
+         "More in the manual page: man zozizavi-init\n";
+}
+
+struct Report {
   std::vector<std::string> made;
+  std::vector<std::string> left;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// A file of numbers written whole under a hidden name, then given its own name. Errors
+// name the file the user knows, not the hidden one.
+template <typename Write>
+bool makeNumberFile(const std::string& name, Write write) {
+  const std::string hidden = hiddenNameFor(name);
   try {
-    NumberFileWriter maxFile = NumberFileWriter::open(MaxFileName);
-    maxFile.writeLine({static_cast<std::int16_t>(RobotCapacity)});
-    maxFile.close();
-    made.push_back(MaxFileName);
-    const Robot robot{DefaultProgram, StandardHardware};
-    for (int n = 1; n <= RobotCapacity; ++n) {
-      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
-      writeRobotRecord(writer, robot);
-      writer.close();
-      made.push_back(workspaceFileName(n));
-    }
+    NumberFileWriter writer = NumberFileWriter::open(hidden);
+    write(writer);
+    writer.close();
   } catch (const ErrorCode& failure) {
-    for (const std::string& name : made) {
-      std::error_code ignored;
-      std::filesystem::remove(name, ignored);
-    }
-    std::cerr << "zozizavi-init: error " << failure.code() << " ("
-              << errorMeaning(failure.code()) << ")"
-              << (failure.file().empty() ? "" : ": " + failure.file()) << "\n";
-    return 1;
+    std::error_code ignored;
+    std::filesystem::remove(hidden, ignored);
+    throw ErrorCode(failure.code(), name);
   }
-  std::cout << "zozizavi-init: made a workspace of " << RobotCapacity << " robots\n";
-  return 0;
+  return placeNewFile(hidden, name);
+}
+
+void note(Report& report, bool made, const std::string& name) {
+  if (made) {
+    report.made.push_back(name);
+  } else {
+    report.left.push_back(findEntryIgnoringCase(name).value_or(name));
+  }
+}
+
+// The robot count of the max file that is there; 0 (with a message) for one the editor
+// would refuse too.
+int existingRobotCount() {
+  const float value = readRobotCountValue();
+  const int count = robotCountFromValue(value);
+  if (count == 0) {
+    std::cerr << "zozizavi-init: " << resolveFileName(MaxFileName)
+              << " does not hold a robot count from 1 to " << RobotCapacity
+              << "; correct it or remove it. Nothing was made\n";
+  }
+  return count;
+}
+
+void makeWorkspace(Report& report, int& robotCount) {
+  robotCount = 0;
+  if (!findEntryIgnoringCase(MaxFileName)) {
+    const bool made = makeNumberFile(MaxFileName, [](NumberFileWriter& writer) {
+      writer.writeLine({static_cast<std::int16_t>(RobotCapacity)});
+    });
+    note(report, made, MaxFileName);
+    if (made) robotCount = RobotCapacity;
+  } else {
+    note(report, false, MaxFileName);
+  }
+  // Another run may have made the max file meanwhile: its count is the one that holds.
+  if (robotCount == 0) robotCount = existingRobotCount();
+  if (robotCount == 0) return;
+
+  const Robot robot{DefaultProgram, StandardHardware};
+  for (int n = 1; n <= robotCount; ++n) {
+    const std::string name = workspaceFileName(n);
+    const bool made = !findEntryIgnoringCase(name) &&
+                      makeNumberFile(name, [&](NumberFileWriter& writer) {
+                        writeRobotRecord(writer, robot);
+                      });
+    note(report, made, name);
+  }
+  note(report, createNewFile(CodeReferenceName, codeReferenceText()), CodeReferenceName);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = parseCommandLine(argc, argv);
+  switch (line.request) {
+    case CommandLine::Request::Help:
+      printHelp();
+      return 0;
+    case CommandLine::Request::Version:
+      std::cout << "zozizavi-init " << ZOZIZAVI_VERSION << "\n";
+      return 0;
+    case CommandLine::Request::Refused:
+      std::cerr << Usage << "\n";
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+  if (line.operand) {
+    if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
+      std::cerr << "zozizavi-init: " << refusal << "\n";
+      return 2;
+    }
+  }
+
+  Report report;
+  int robotCount = 0;
+  int status = 0;
+  try {
+    makeWorkspace(report, robotCount);
+    if (robotCount == 0) status = 1;
+  } catch (const ErrorCode& failure) {
+    // The files made so far are whole and stay: a second run adds the rest.
+    std::cerr << "zozizavi-init: " << failure.what() << "\n";
+    status = 1;
+  }
+  std::ostream& out = status == 0 ? std::cout : std::cerr;
+  if (status == 0) {
+    out << "zozizavi-init: workspace of " << robotCount << " robots in " << currentFolderAbsolute()
+        << "\n";
+  }
+  if (!report.made.empty()) out << "zozizavi-init: made " << joined(report.made) << "\n";
+  if (status == 0 && !report.left.empty()) {
+    out << "zozizavi-init: left as they were: " << joined(report.left) << "\n";
+  }
+  return status;
 }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/error_code.h"
+#include "console/new_files.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_commands.h"
 #include "hardware/hardware_editor.h"
@@ -114,4 +115,12 @@ RunOutcome startUp(Console& console) {
   }
   mainMenu(session);
   return RunOutcome{0, {}};
+}
+
+bool folderHoldsWorkspace() {
+  if (findEntryIgnoringCase(MaxFileName)) return true;
+  for (int n = 1; n <= RobotCapacity; ++n) {
+    if (findEntryIgnoringCase(workspaceFileName(n))) return true;
+  }
+  return false;
 }

@@ -14,3 +14,7 @@ struct RunOutcome {
 // Reads the workspace, runs the menu until the user quits and says how the run ended.
 // A Ctrl+C break passes through as ProgramBreak.
 RunOutcome startUp(Console& console);
+
+// Whether the current folder holds a workspace at all: the max file or any robot file
+// ZARVDAT1.DAT to ZARVDAT6.DAT, in any letter case. Without one there is nothing to edit.
+bool folderHoldsWorkspace();

@@ -59,7 +59,14 @@ void viewProgram(Session& session) {
   // The prompt comes below the menu, so the screen is not cleared before it.
   console.resetTextMode();
   const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
-  const RobotProgram& program = session.workspace.robot(robotNumber).program;
+  drawProgramView(console, robotNumber, session.workspace.robot(robotNumber).program);
+  console.printText("", Then::NewLine);
+  console.printText("", Then::NewLine);
+  console.printText(PressAnyKey, Then::NewLine);
+  console.waitKey();
+}
+
+void drawProgramView(Console& console, int robotNumber, const RobotProgram& program) {
   console.clearScreen();
   console.printText("PROGRAM OF ROBOT #", Then::Stay);
   console.printNumber(robotNumber, Then::NewLine);
@@ -72,8 +79,4 @@ void viewProgram(Session& session) {
       console.printNumber(static_cast<int>(program.at(x, y)), Then::NewLine);
     }
   }
-  console.printText("", Then::NewLine);
-  console.printText("", Then::NewLine);
-  console.printText(PressAnyKey, Then::NewLine);
-  console.waitKey();
 }

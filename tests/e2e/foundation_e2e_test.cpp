@@ -277,8 +277,8 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
   writeWorkspace(1);
   const auto before = folderContents(folder());
   const std::vector<std::vector<std::string>> refused = {
-      {"--bogus"}, {"ZRVMAX.DAT"}, {"-"}, {"-h"}, {"-v"}, {"--help", "extra"},
-      {"--version", "--help"}};
+      {"--bogus"}, {"-"}, {"-v"}, {"--help", "extra"}, {"--version", "--help"},
+      {"a", "b"}};
   for (const auto& args : refused) {
     const CommandResult result = runEditorCommand(args);
     EXPECT_EQ(result.status, 2) << args[0];
@@ -334,34 +334,19 @@ TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
   for (int n = 1; n <= 6; ++n) {
     EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), defaultRobotRecord()) << n;
   }
-  EXPECT_EQ(folderContents(folder()).size(), 7u);
+  EXPECT_EQ(folderContents(folder()).size(), 8u) << "six robots, the max file and MOX.TXT";
 
-  // A second run finds the workspace and leaves it alone.
+  // A second run finds the workspace complete and leaves it alone.
   writeFile("ZARVDAT3.DAT", recordText(unusualRobot(3)));
   const auto before = folderContents(folder());
   const CommandResult again = runInit();
-  EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.err.find("ZRVMAX.DAT"), std::string::npos) << again.err;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("left as they were: ZRVMAX.DAT"), std::string::npos) << again.out;
   EXPECT_EQ(folderContents(folder()), before);
 
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   quit(editor);
-}
-
-// A failed init once left the max file and the first robots behind: the editor then
-// failed at start, and a second init refused to touch them.
-TEST_F(Foundation, InitThatCannotWriteEveryRobotLeavesNothingBehind) {
-  // A link into a folder that does not exist: the fourth robot file cannot be written.
-  std::filesystem::create_symlink("missing/ZARVDAT4.DAT", folder() / "ZARVDAT4.DAT");
-  const CommandResult result = runInit();
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("ZARVDAT4.DAT"), std::string::npos) << result.err;
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-    left.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{"ZARVDAT4.DAT"});
 }
 
 TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) {

@@ -505,6 +505,7 @@ E2eTest::E2eTest() {
 }
 
 E2eTest::~E2eTest() {
+  secondEditor_.reset();
   editor_.reset();
   std::error_code ignored;
   // A scenario may have made a file read-only; removal needs the folder writable only.
@@ -512,6 +513,7 @@ E2eTest::~E2eTest() {
 }
 
 void E2eTest::TearDown() {
+  secondEditor_.reset();
   editor_.reset();
   for (int run = 1; run <= editorRuns_; ++run) {
     const std::string text = readWholeFile(root_ / ("stderr-" + std::to_string(run) + ".txt"));
@@ -580,6 +582,26 @@ CommandResult E2eTest::runEditorCommand(const std::vector<std::string>& args) {
 }
 
 CommandResult E2eTest::runInit() { return runCommand(ZOZIZAVI_INIT_BINARY, {}); }
+
+CommandResult E2eTest::runInit(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_INIT_BINARY, args);
+}
+
+CommandResult E2eTest::runPrint(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_PRINT_BINARY, args);
+}
+
+CommandResult E2eTest::runShell(const std::string& commandLine) {
+  return runCommand("/bin/sh", {"-c", commandLine});
+}
+
+EditorProcess& E2eTest::startSecondEditor(const std::vector<std::string>& args) {
+  secondEditor_.reset();
+  ++editorRuns_;
+  secondEditor_ = std::make_unique<EditorProcess>(
+      ZOZIZAVI_BINARY, args, folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"));
+  return *secondEditor_;
+}
 
 CommandResult E2eTest::runCommand(const std::string& program,
                                   const std::vector<std::string>& args) {

@@ -150,8 +150,10 @@ class EditorProcess {
   // What the child wrote to standard error so far.
   std::string stderrText() const;
 
-  // --- for measurements (the benchmark): the child, its output and the keys in flight ---
+  // The child's process id.
   pid_t pid() const { return pid_; }
+
+  // --- for measurements (the benchmark): its output and the keys in flight ---
   // Every byte read from the program's output since it started.
   std::uint64_t outputBytes() const { return outputBytes_; }
   // Key bytes queued but not yet taken by the pty.
@@ -232,6 +234,13 @@ class E2eTest : public ::testing::Test {
   CommandResult runEditorCommand(const std::vector<std::string>& args);
   // Runs zozizavi-init in the folder, without a terminal.
   CommandResult runInit();
+  CommandResult runInit(const std::vector<std::string>& args);
+  // Runs zozizavi-print in the folder, without a terminal.
+  CommandResult runPrint(const std::vector<std::string>& args);
+  // Runs a command line with /bin/sh in the folder, without a terminal.
+  CommandResult runShell(const std::string& commandLine);
+  // Starts one more zozizavi in the folder while the first may still run.
+  EditorProcess& startSecondEditor(const std::vector<std::string>& args = {});
 
  private:
   CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
@@ -239,6 +248,7 @@ class E2eTest : public ::testing::Test {
   std::filesystem::path root_;
   std::filesystem::path folder_;
   std::unique_ptr<EditorProcess> editor_;
+  std::unique_ptr<EditorProcess> secondEditor_;
   int editorRuns_ = 0;
 };
 

@@ -1,0 +1,48 @@
+// The command line of the three programs and the shell form of the commands they suggest.
+#include "console/command_line.h"
+
+#include <unistd.h>
+
+#include <string_view>
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  int first = 1;
+  if (argc == 2) {
+    const std::string_view argument = argv[1];
+    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}};
+    if (argument == "--version") return {CommandLine::Request::Version, {}};
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--") first = 2;
+  if (argc - first > 1) return {CommandLine::Request::Refused, {}};
+  if (argc - first == 1) {
+    const std::string_view operand = argv[first];
+    if (first == 1 && operand.starts_with('-')) return {CommandLine::Request::Refused, {}};
+    line.operand = std::string(operand);
+  }
+  return line;
+}
+
+std::string shellQuoted(const std::string& text) {
+  constexpr std::string_view Plain =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=./:,@%";
+  if (!text.empty() && text.find_first_not_of(Plain) == std::string::npos) return text;
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string neighbourCommand(const char* argv0, const std::string& name) {
+  const std::string_view self = argv0 == nullptr ? "" : argv0;
+  const std::size_t slash = self.rfind('/');
+  if (slash == std::string_view::npos) return name;
+  const std::string neighbour = std::string(self.substr(0, slash + 1)) + name;
+  if (::access(neighbour.c_str(), X_OK) != 0) return name;
+  return shellQuoted(neighbour);
+}

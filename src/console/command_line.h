@@ -1,0 +1,23 @@
+// The command line the programs share: one optional operand (a folder or a file), --help
+// or -h, --version, and "--" before an operand that starts with "-".
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct CommandLine {
+  enum class Request { Run, Help, Version, Refused };
+  Request request = Request::Run;
+  std::optional<std::string> operand;
+};
+
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The text as one word for a POSIX shell: as it is when it holds only characters no shell
+// treats specially, otherwise in single quotes.
+std::string shellQuoted(const std::string& text);
+
+// How the user can run the program name that lies beside the running one: the same path
+// as this program was started with when that file is there, otherwise the bare name (the
+// program was found on the PATH, and so is its neighbour).
+std::string neighbourCommand(const char* argv0, const std::string& name);

@@ -1,0 +1,46 @@
+// The folder the program works in: entering the one named on the command line, and the
+// lock that keeps a second editor out of a folder while a session runs in it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// Makes folder the current folder, so every file name stays relative to it. Returns an
+// empty text, or one line that says why it cannot be entered ("no such folder: X").
+std::string enterFolder(const std::string& folder);
+
+// The current folder as an absolute path (empty when the system cannot tell).
+std::string currentFolderAbsolute();
+
+// The advisory lock on the current folder, held until the object goes (the end of the
+// run). The folder itself is locked, not a file in it: its inode stays while files are
+// replaced, and it exists, and can be opened for reading, even where no workspace file
+// can be written or ZRVMAX.DAT is missing.
+class FolderLock {
+ public:
+  enum class State {
+    Held,         // this process holds it
+    InUse,        // another process holds it; holder() says which, when it can be found
+    Unsupported,  // the file system keeps no such locks: the run goes on without one
+  };
+
+  // Tries once, without waiting.
+  static FolderLock lockCurrentFolder();
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock();
+
+  State state() const { return state_; }
+  // The process that holds the lock, or 0 when it cannot be told.
+  pid_t holder() const { return holder_; }
+  // Who holds it, for a message: "zozizavi (process 4711)", or "another process".
+  std::string holderText() const;
+
+ private:
+  FolderLock(State state, int fd, pid_t holder) : state_(state), fd_(fd), holder_(holder) {}
+
+  State state_;
+  int fd_;
+  pid_t holder_;
+};

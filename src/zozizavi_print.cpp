@@ -1,0 +1,178 @@
+// Prints a robot file or a bare program as text, for review, printing and version
+// control: the grid as the editor's view shows it, each cell that is not 0 with its
+// description, and for a robot its hardware with the figures of the hardware screen.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "console/command_line.h"
+#include "console/console.h"
+#include "console/error_code.h"
+#include "console/headless_terminal.h"
+#include "console/number_files.h"
+#include "console/utf8.h"
+#include "editor/instruction_codes.h"
+#include "hardware/hardware_editor.h"
+#include "menu/menu_utilities.h"
+#include "workspace/robot_records.h"
+
+namespace {
+
+constexpr const char* Usage = "usage: zozizavi-print FILE | --help | --version";
+
+void printHelp() {
+  std::cout
+      << "usage: zozizavi-print FILE\n"
+         "       zozizavi-print --help | --version\n"
+         "\n"
+         "Prints a robot file or a bare program of the robot editor zozizavi as text on\n"
+         "standard output, for review, printing and version control:\n"
+         "  - the 16 x 9 grid of codes as the editor's view (menu choice 12) shows it,\n"
+         "  - each cell that is not 0, as (column, row), with its code and description,\n"
+         "  - for a robot file, the five hardware values with the weight, the heat\n"
+         "    dissipation and the heat generated, as the hardware screen shows them.\n"
+         "\n"
+         "  FILE  a name that ends in .MOX (in any letter case) is read as a bare\n"
+         "        program: 9 lines of 16 codes. Any other name is read as a robot\n"
+         "        record, as in NAME.ZRV or a workspace file ZARVDATn.DAT. A name\n"
+         "        without a folder may differ in letter case from the file's.\n"
+         "\n"
+         "Exit status: 0 when printed; 1 when the file cannot be read (the editor's\n"
+         "error code and its meaning on standard error); 2 for a bad argument.\n"
+         "\n"
+         "More in the manual page: man zozizavi-print\n";
+}
+
+bool isBareProgramName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return extension == ".MOX";
+}
+
+// Row after row, 144 codes, as the editor imports a bare program.
+RobotProgram readBareProgram(const std::string& name) {
+  NumberFileReader reader = NumberFileReader::open(name);
+  RobotProgram program;
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = reader.readInteger();
+  }
+  reader.close();
+  return program;
+}
+
+Robot readRobot(const std::string& name) {
+  NumberFileReader reader = NumberFileReader::open(name);
+  Robot robot;
+  readRobotRecord(reader, robot);
+  reader.close();
+  return robot;
+}
+
+std::string trimmedRow(const TextScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= TextScreen::Columns; ++column) {
+    text += encodeUtf8(screen.cell(row, column).character);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The grid rows of the view screen, drawn by the view itself: rows 2 to 18, a program row
+// on every second one.
+void printGrid(const RobotProgram& program) {
+  HeadlessTerminal terminal;
+  Console console(terminal);
+  drawProgramView(console, 1, program);
+  for (int row = 2; row <= 2 * ProgramRows; ++row) {
+    std::cout << trimmedRow(console.screen(), row) << "\n";
+  }
+}
+
+void printCells(const RobotProgram& program) {
+  std::cout << "\nCELLS THAT ARE NOT 0: (COLUMN, ROW) CODE DESCRIPTION\n";
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) {
+      const InstructionCode code = program.at(x, y);
+      if (code == 0) continue;
+      std::string description = describeInstruction(code).text;
+      description.erase(description.find_last_not_of(' ') + 1);
+      char place[32];
+      std::snprintf(place, sizeof place, "(%2d, %d) %6d  ", x, y, code);
+      std::cout << place << description << "\n";
+    }
+  }
+}
+
+void printHardware(const HardwareSettings& hardware) {
+  struct Value {
+    const char* label;
+    int value;
+  };
+  const Value values[] = {
+      {"Chassis type", hardware.chassisType}, {"Weapon type", hardware.weaponType},
+      {"Heat sinks", hardware.heatSinks},     {"Explosives", hardware.explosives},
+      {"Armor", hardware.armor},
+  };
+  std::cout << "\nHARDWARE\n";
+  for (const Value& value : values) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-14s%7d\n", value.label, value.value);
+    std::cout << line;
+  }
+  // The figures in the hardware screen's words and display forms: weight and heat
+  // dissipation as singles, the heat generated as the 16-bit weapon type.
+  std::cout << "Weight:" << Console::numberText(static_cast<float>(computeWeight(hardware)))
+            << "\n"
+            << "Heat dissipation:"
+            << Console::numberText(static_cast<float>(computeHeatDissipation(hardware))) << "\n"
+            << "heat generated:" << Console::numberText(static_cast<int>(hardware.weaponType))
+            << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = parseCommandLine(argc, argv);
+  switch (line.request) {
+    case CommandLine::Request::Help:
+      printHelp();
+      return 0;
+    case CommandLine::Request::Version:
+      std::cout << "zozizavi-print " << ZOZIZAVI_VERSION << "\n";
+      return 0;
+    case CommandLine::Request::Refused:
+      std::cerr << Usage << "\n";
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+  if (!line.operand) {
+    std::cerr << Usage << "\n";
+    return 2;
+  }
+
+  const std::string& name = *line.operand;
+  try {
+    if (isBareProgramName(name)) {
+      const RobotProgram program = readBareProgram(name);
+      std::cout << "PROGRAM FILE " << resolveFileName(name) << "\n";
+      printGrid(program);
+      printCells(program);
+    } else {
+      const Robot robot = readRobot(name);
+      std::cout << "ROBOT FILE " << resolveFileName(name) << "\n";
+      printGrid(robot.program);
+      printCells(robot.program);
+      printHardware(robot.hardware);
+    }
+  } catch (const ErrorCode& failure) {
+    std::cerr << "zozizavi-print: " << failure.what() << "\n";
+    return 1;
+  }
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}

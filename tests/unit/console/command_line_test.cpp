@@ -1,0 +1,63 @@
+// The command line of the programs and the quoting of the commands they suggest.
+#include "console/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "zozizavi");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
+  using Request = CommandLine::Request;
+  const struct {
+    std::vector<std::string> args;
+    Request request;
+    const char* operand;  // nullptr for none
+  } cases[] = {
+      {{}, Request::Run, nullptr},
+      {{"robots"}, Request::Run, "robots"},
+      {{"my robots"}, Request::Run, "my robots"},
+      {{"--", "-x"}, Request::Run, "-x"},
+      {{"--", "--help"}, Request::Run, "--help"},
+      {{"--"}, Request::Run, nullptr},
+      {{"--help"}, Request::Help, nullptr},
+      {{"-h"}, Request::Help, nullptr},
+      {{"--version"}, Request::Version, nullptr},
+      {{"-x"}, Request::Refused, nullptr},
+      {{"-"}, Request::Refused, nullptr},
+      {{"a", "b"}, Request::Refused, nullptr},
+      {{"--help", "robots"}, Request::Refused, nullptr},
+      {{"--", "a", "b"}, Request::Refused, nullptr},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(line.request, c.request) << shown;
+    if (c.request != Request::Run) continue;
+    ASSERT_EQ(line.operand.has_value(), c.operand != nullptr) << shown;
+    if (c.operand) {
+      EXPECT_EQ(*line.operand, c.operand);
+    }
+  }
+}
+
+TEST(ShellQuoted, QuotesOnlyWhatAShellWouldSplitOrExpand) {
+  EXPECT_EQ(shellQuoted("robots"), "robots");
+  EXPECT_EQ(shellQuoted("/home/ann/robots-2"), "/home/ann/robots-2");
+  EXPECT_EQ(shellQuoted("my robots"), "'my robots'");
+  EXPECT_EQ(shellQuoted("$HOME"), "'$HOME'");
+  EXPECT_EQ(shellQuoted("ann's"), "'ann'\\''s'");
+  EXPECT_EQ(shellQuoted("*"), "'*'");
+  EXPECT_EQ(shellQuoted(""), "''");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The working folder: entering it, and its lock, which a second open of the same folder
+// cannot take and whose holder is found in the system's lock table.
+#include "console/working_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_folder.h"
+
+namespace {
+
+TEST(EnterFolder, ChangesIntoAFolderAndRefusesWhatIsNone) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "robots");
+  folder.write("plain", "");
+  EXPECT_EQ(enterFolder("missing"), "no such folder: missing");
+  EXPECT_EQ(enterFolder("plain"), "plain is not a folder");
+  EXPECT_EQ(enterFolder("plain/x"), "cannot reach the folder plain/x: Not a directory");
+  EXPECT_EQ(enterFolder("robots"), "");
+  EXPECT_EQ(currentFolderAbsolute(),
+            std::filesystem::canonical(folder.path() / "robots").string());
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+}
+
+TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
+  TempFolder folder;
+  {
+    const FolderLock first = FolderLock::lockCurrentFolder();
+    ASSERT_EQ(first.state(), FolderLock::State::Held);
+    // Locks belong to an open folder, not to a process: a second open is refused too.
+    const FolderLock second = FolderLock::lockCurrentFolder();
+    EXPECT_EQ(second.state(), FolderLock::State::InUse);
+    EXPECT_EQ(second.holder(), getpid());
+    // The system keeps the first 15 characters of a program's name.
+    EXPECT_EQ(second.holderText(), "working_folder_ (process " + std::to_string(getpid()) + ")");
+
+    // Another folder is free.
+    std::filesystem::create_directory(folder.path() / "other");
+    ASSERT_EQ(chdir("other"), 0);
+    EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+    ASSERT_EQ(chdir(".."), 0);
+  }
+  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+}
+
+}  // namespace
