@@ -7,6 +7,9 @@
 //   zozizavi-bench            five runs of the full workload
 //   zozizavi-bench --runs N   N runs
 //   zozizavi-bench --quick    one short run: checks that the benchmark works
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include <exception>
 #include <fstream>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,12 +330,25 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
               minimum.reference > 0 ? gridBytes.reference / minimum.reference : 0);
 }
 
+// A freshly linked program's pages are still dirty in the page cache, and a dirty page that
+// only one process maps counts as its Private_Dirty: written back first, they count no more.
+void writeBackPrograms() {
+  for (const Subject subject : {Subject::Editor, Subject::Reference}) {
+    const int file = open(subjectBinary(subject).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || fsync(file) != 0) {
+      throw std::runtime_error("cannot write back " + subjectBinary(subject));
+    }
+    close(file);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
   Fixture fixture;
   try {
+    writeBackPrograms();
     fixture = makeFixture();
     std::vector<Run> runs;
     for (int index = 0; index < options.runs; ++index) {
