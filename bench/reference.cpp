@@ -2,7 +2,7 @@
 // more. It reads the first robot's 144 codes from ZARVDAT1.DAT and one 79-character
 // description per cell from REFERENCE.TXT, draws the headings, the 16 x 9 grid with a
 // blinking yellow cursor cell and the description on row 23, moves the cursor cell with the
-// arrow keys and calls refresh() once per key. q ends it.
+// arrow keys and calls refresh() once per key. q, or the end of the input, ends it.
 #include <curses.h>
 
 #include <clocale>
@@ -100,7 +100,7 @@ int main() {
   refresh();
   for (;;) {
     const int key = getch();
-    if (key == 'q' || key == 'Q') break;
+    if (key == 'q' || key == 'Q' || key == ERR) break;  // ERR: the input has ended
     int newX = x;
     int newY = y;
     if (key == KEY_LEFT && x > 0) --newX;

@@ -7,6 +7,8 @@
 //   zozizavi-bench            five runs of the full workload
 //   zozizavi-bench --runs N   N runs
 //   zozizavi-bench --quick    one short run: checks that the benchmark works
+//   zozizavi-bench --start-up-only N   N start-ups of each program and nothing else, to be
+//                             watched with a profiler
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ namespace {
 
 struct Options {
   int runs = 5;
+  bool startUpOnly = false;
   Workload workload;
 };
 
@@ -42,8 +45,11 @@ Options parseOptions(int argc, char** argv) {
       options.workload = Workload{3, 10, 10, 50, 10 * 1024};
     } else if (argument == "--runs" && i + 1 < argc) {
       options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (argument == "--start-up-only" && i + 1 < argc) {
+      options.startUpOnly = true;
+      options.workload.startUps = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: zozizavi-bench [--quick] [--runs N]\n");
+      std::fprintf(stderr, "usage: zozizavi-bench [--quick] [--runs N] [--start-up-only STARTS]\n");
       std::exit(2);
     }
   }
@@ -330,6 +336,21 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
               minimum.reference > 0 ? gridBytes.reference / minimum.reference : 0);
 }
 
+void printStartUps(const Fixture& fixture, int starts) {
+  std::vector<double> editor;
+  std::vector<double> reference;
+  std::vector<double> ratios;
+  for (int i = 0; i < starts; ++i) {
+    editor.push_back(measureStartUp(Subject::Editor, fixture));
+    reference.push_back(measureStartUp(Subject::Reference, fixture));
+    ratios.push_back(editor.back() / reference.back());
+  }
+  std::printf("start-up (ms), median of %d: editor %.3f, reference %.3f, ratio %.2fx "
+              "(median of the pairs' ratios %.2fx)\n",
+              starts, median(editor), median(reference), median(editor) / median(reference),
+              median(ratios));
+}
+
 // A freshly linked program's pages are still dirty in the page cache, and a dirty page that
 // only one process maps counts as its Private_Dirty: written back first, they count no more.
 void writeBackPrograms() {
@@ -350,6 +371,11 @@ int main(int argc, char** argv) {
   try {
     writeBackPrograms();
     fixture = makeFixture();
+    if (options.startUpOnly) {
+      printStartUps(fixture, options.workload.startUps);
+      removeFixture(fixture);
+      return 0;
+    }
     std::vector<Run> runs;
     for (int index = 0; index < options.runs; ++index) {
       std::fprintf(stderr, "run %d of %d\n", index + 1, options.runs);
