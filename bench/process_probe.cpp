@@ -9,16 +9,20 @@
 
 namespace {
 
-// The system calls in which a program waits for a key or a signal.
-constexpr long InputWaits[] = {
-    SYS_read, SYS_readv, SYS_ppoll, SYS_pselect6,
+// A wait for input without a time limit: a blocking read, or a poll or select whose
+// timeout is none (-1 or a null pointer). A wait with a limit is a timer still to run out.
+bool waitsWithoutLimit(long number, const unsigned long long (&args)[6]) {
+  if (number == SYS_read || number == SYS_readv) return true;
 #ifdef SYS_poll
-    SYS_poll,
+  if (number == SYS_poll) return static_cast<int>(args[2]) < 0;
 #endif
 #ifdef SYS_select
-    SYS_select,
+  if (number == SYS_select) return args[4] == 0;
 #endif
-};
+  if (number == SYS_ppoll) return args[2] == 0;
+  if (number == SYS_pselect6) return args[4] == 0;
+  return false;
+}
 
 std::string procPath(pid_t pid, const char* file) {
   return "/proc/" + std::to_string(pid) + "/" + file;
@@ -88,10 +92,9 @@ bool waitsForInput(pid_t pid) {
   std::ifstream in(procPath(pid, "syscall"));
   long number = -1;
   if (!(in >> number)) return true;
-  for (const long waiting : InputWaits) {
-    if (number == waiting) return true;
-  }
-  return false;
+  unsigned long long args[6] = {};
+  for (unsigned long long& arg : args) in >> std::hex >> arg;
+  return waitsWithoutLimit(number, args);
 }
 
 MemoryFigures readMemoryFigures(pid_t pid) {

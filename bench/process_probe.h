@@ -22,8 +22,8 @@ std::optional<IoCounters> readIoCounters(pid_t pid);
 char processState(pid_t pid);
 // A signal has been sent to the process and not yet taken.
 bool signalPending(pid_t pid);
-// The process sleeps in a system call that waits for input (read, poll, select), as far
-// as /proc/PID/syscall tells (where that file cannot be read, the sleep alone counts), and
-// no signal waits for it.
+// The process sleeps in a system call that waits for input without a time limit (read,
+// poll, select), as far as /proc/PID/syscall tells (where that file cannot be read, the
+// sleep alone counts), and no signal waits for it.
 bool waitsForInput(pid_t pid);
 MemoryFigures readMemoryFigures(pid_t pid);

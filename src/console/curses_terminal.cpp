@@ -36,6 +36,11 @@ constexpr int DefaultEscapeWindowMs = 40;
 // refused keys (a paste into a full entry) rings once rather than once a key.
 constexpr int BellQuietMs = 5;
 constexpr int MinimumRows = TextScreen::ScrollRows;
+// A window being dragged changes size many times a second: the screen is drawn again once
+// the changes have stopped for this long, or at the latest after the second, so that a
+// long drag still shows.
+constexpr int ResizeQuietMs = 10;
+constexpr int ResizeLongestWaitMs = 200;
 constexpr std::size_t MaxHeldKeys = 4096;
 
 // The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
@@ -451,6 +456,34 @@ void CursesTerminal::showSizeNotice() {
   refresh();
 }
 
+void CursesTerminal::settleResize() {
+  const Clock::time_point start = Clock::now();
+  Clock::time_point quietSince = start;
+  while (milliseconds(Clock::now() - start) < ResizeLongestWaitMs) {
+    const int left = ResizeQuietMs - milliseconds(Clock::now() - quietSince);
+    if (left <= 0) break;
+    // The wait goes around curses, which would repaint its resized window each time.
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    const int ready = poll(&input, 1, left);
+    if (ready > 0) break;  // a key (or the end of the input): read next, after the redraw
+    if (ready == 0 || errno != EINTR) continue;
+    // A signal, most likely the next size change: curses takes it in. Marked untouched,
+    // the resized window is not repainted on the way; the redraw below does it all.
+    untouchwin(stdscr);
+    wtimeout(stdscr, 0);
+    const int next = wgetch(stdscr);
+    if (next == KEY_RESIZE) {
+      quietSince = Clock::now();
+    } else if (next != ERR) {
+      ungetch(next);
+      break;
+    }
+  }
+  onResize();
+}
+
 void CursesTerminal::onResize() {
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
   redrawAll_ = true;
@@ -471,7 +504,7 @@ bool CursesTerminal::readByte(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   const int result = wgetch(stdscr);
   if (result == KEY_RESIZE) {
-    onResize();
+    settleResize();
     return false;
   }
   if (result >= 0 && result <= 0xFF) {

@@ -38,6 +38,8 @@ class CursesTerminal : public Terminal {
   bool takeOverAgainIfRestored();
   // Draws the screen, or the notice while the window is too small.
   void showAgain();
+  // Waits for the end of a burst of size changes, then draws once.
+  void settleResize();
   void onResize();
   void draw();
   void drawCell(int row, int column, const ScreenCell& cell);
