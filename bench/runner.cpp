@@ -179,26 +179,24 @@ Figures summarize(const SessionFigures& session, const std::vector<double>& star
 struct Run {
   Figures editor;
   Figures reference;
+  Figures referenceWithRuntime;
 };
 
 Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
-  std::vector<double> editorStarts;
-  std::vector<double> referenceStarts;
-  // Start-ups alternate one by one; the sessions take turns at going first.
+  constexpr Subject Subjects[] = {Subject::Editor, Subject::Reference,
+                                  Subject::ReferenceWithRuntime};
+  std::vector<double> starts[3];
+  // Start-ups take turns one by one; the sessions take turns at going first.
   for (int i = 0; i < workload.startUps; ++i) {
-    editorStarts.push_back(measureStartUp(Subject::Editor, fixture));
-    referenceStarts.push_back(measureStartUp(Subject::Reference, fixture));
+    for (int s = 0; s < 3; ++s) starts[s].push_back(measureStartUp(Subjects[s], fixture));
   }
-  SessionFigures editor;
-  SessionFigures reference;
-  if (index % 2 == 0) {
-    editor = runSession(Subject::Editor, fixture, workload);
-    reference = runSession(Subject::Reference, fixture, workload);
-  } else {
-    reference = runSession(Subject::Reference, fixture, workload);
-    editor = runSession(Subject::Editor, fixture, workload);
+  SessionFigures sessions[3];
+  for (int k = 0; k < 3; ++k) {
+    const int s = (k + index) % 3;
+    sessions[s] = runSession(Subjects[s], fixture, workload);
   }
-  return Run{summarize(editor, editorStarts), summarize(reference, referenceStarts)};
+  return Run{summarize(sessions[0], starts[0]), summarize(sessions[1], starts[1]),
+             summarize(sessions[2], starts[2])};
 }
 
 std::string cpuModel() {
@@ -230,15 +228,20 @@ struct Row {
   std::vector<double> ratios;
 };
 
-Row rowOf(const std::vector<Run>& runs, Field editorField, Field referenceField) {
+using Program = Figures Run::*;
+
+// One program's figure against another's (by default the editor's against the reference's).
+Row rowOf(const std::vector<Run>& runs, Field editorField, Field referenceField,
+          Program top = &Run::editor, Program bottom = &Run::reference) {
   Row row{};
   std::vector<double> editors;
   std::vector<double> references;
   for (const Run& run : runs) {
-    editors.push_back(run.editor.*editorField);
-    references.push_back(run.reference.*referenceField);
-    const double reference = run.reference.*referenceField;
-    row.ratios.push_back(reference > 0 ? run.editor.*editorField / reference : 0);
+    const double editor = (run.*top).*editorField;
+    const double reference = (run.*bottom).*referenceField;
+    editors.push_back(editor);
+    references.push_back(reference);
+    row.ratios.push_back(reference > 0 ? editor / reference : 0);
   }
   row.editor = median(editors);
   row.reference = median(references);
@@ -326,6 +329,19 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
               options.workload.resizes, stormMedian,
               options.workload.resizes < 1000 ? "not judged in a short run"
                                               : (stormMedian < 1000 ? "met" : "NOT MET"));
+  const Row runtimeStart = rowOf(runs, &Figures::startUp, &Figures::startUp,
+                                 &Run::referenceWithRuntime, &Run::reference);
+  const Row runtimeMemory = rowOf(runs, &Figures::privateKb, &Figures::privateKb,
+                                  &Run::referenceWithRuntime, &Run::reference);
+  const Row editorStart = rowOf(runs, &Figures::startUp, &Figures::startUp, &Run::editor,
+                                &Run::referenceWithRuntime);
+  const Row editorMemory = rowOf(runs, &Figures::privateKb, &Figures::privateKb, &Run::editor,
+                                 &Run::referenceWithRuntime);
+  std::printf("  the C++ runtime alone: the reference linked to load it too (it uses none of it) "
+              "starts in %.2f ms and holds %.0f kB,\n  %.2fx and %.2fx the plain reference; "
+              "the editor against that one: start-up %.2fx, private memory %.2fx\n",
+              runtimeStart.editor, runtimeMemory.editor, runtimeStart.ratio, runtimeMemory.ratio,
+              editorStart.ratio, editorMemory.ratio);
   const Row minimum = rowOf(runs, &Figures::minimumGridBytes, &Figures::minimumGridBytes);
   const Row gridBytes = rowOf(runs, &Figures::gridBytes, &Figures::gridBytes);
   std::printf("  theoretical minimum of a grid move: %.2f bytes (changed characters, shortest "
@@ -354,7 +370,8 @@ void printStartUps(const Fixture& fixture, int starts) {
 // A freshly linked program's pages are still dirty in the page cache, and a dirty page that
 // only one process maps counts as its Private_Dirty: written back first, they count no more.
 void writeBackPrograms() {
-  for (const Subject subject : {Subject::Editor, Subject::Reference}) {
+  for (const Subject subject :
+       {Subject::Editor, Subject::Reference, Subject::ReferenceWithRuntime}) {
     const int file = open(subjectBinary(subject).c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0 || fsync(file) != 0) {
       throw std::runtime_error("cannot write back " + subjectBinary(subject));

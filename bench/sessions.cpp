@@ -350,11 +350,21 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
 }  // namespace
 
 const char* subjectName(Subject subject) {
-  return subject == Subject::Editor ? "editor" : "reference";
+  switch (subject) {
+    case Subject::Editor: return "editor";
+    case Subject::Reference: return "reference";
+    case Subject::ReferenceWithRuntime: return "reference with the C++ runtime";
+  }
+  return "";
 }
 
 std::string subjectBinary(Subject subject) {
-  return subject == Subject::Editor ? ZOZIZAVI_BINARY : ZOZIZAVI_REFERENCE_BINARY;
+  switch (subject) {
+    case Subject::Editor: return ZOZIZAVI_BINARY;
+    case Subject::Reference: return ZOZIZAVI_REFERENCE_BINARY;
+    case Subject::ReferenceWithRuntime: return ZOZIZAVI_REFERENCE_CXX_BINARY;
+  }
+  return "";
 }
 
 double measureStartUp(Subject subject, const Fixture& fixture) {

@@ -10,7 +10,8 @@
 #include "fixture.h"
 #include "process_probe.h"
 
-enum class Subject { Editor, Reference };
+// The reference with the runtime is the same program, linked to load the C++ runtime too.
+enum class Subject { Editor, Reference, ReferenceWithRuntime };
 
 // How much work one session does.
 struct Workload {
