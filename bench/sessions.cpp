@@ -349,15 +349,6 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
 
 }  // namespace
 
-const char* subjectName(Subject subject) {
-  switch (subject) {
-    case Subject::Editor: return "editor";
-    case Subject::Reference: return "reference";
-    case Subject::ReferenceWithRuntime: return "reference with the C++ runtime";
-  }
-  return "";
-}
-
 std::string subjectBinary(Subject subject) {
   switch (subject) {
     case Subject::Editor: return ZOZIZAVI_BINARY;

@@ -48,7 +48,6 @@ struct SessionFigures {
   std::vector<std::string> gridRows;
 };
 
-const char* subjectName(Subject subject);
 std::string subjectBinary(Subject subject);
 
 // Milliseconds from starting the program to its first screen: the editor's menu with its
