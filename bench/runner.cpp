@@ -186,17 +186,18 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
   constexpr Subject Subjects[] = {Subject::Editor, Subject::Reference,
                                   Subject::ReferenceWithRuntime};
   std::vector<double> starts[3];
-  // Start-ups take turns one by one; the sessions take turns at going first.
+  // Start-ups take turns one by one, grid moves key by key; the programs take turns at
+  // going first.
   for (int i = 0; i < workload.startUps; ++i) {
     for (int s = 0; s < 3; ++s) starts[s].push_back(measureStartUp(Subjects[s], fixture));
   }
-  SessionFigures sessions[3];
-  for (int k = 0; k < 3; ++k) {
-    const int s = (k + index) % 3;
-    sessions[s] = runSession(Subjects[s], fixture, workload);
-  }
-  return Run{summarize(sessions[0], starts[0]), summarize(sessions[1], starts[1]),
-             summarize(sessions[2], starts[2])};
+  std::vector<Subject> order;
+  for (int k = 0; k < 3; ++k) order.push_back(Subjects[(k + index) % 3]);
+  const std::vector<SessionFigures> sessions = runSessions(order, fixture, workload);
+  SessionFigures bySubject[3];
+  for (int k = 0; k < 3; ++k) bySubject[(k + index) % 3] = sessions[static_cast<std::size_t>(k)];
+  return Run{summarize(bySubject[0], starts[0]), summarize(bySubject[1], starts[1]),
+             summarize(bySubject[2], starts[2])};
 }
 
 std::string cpuModel() {

@@ -188,36 +188,29 @@ std::vector<Move> zigzag(int count, bool horizontal, int& x, int& y) {
   return moves;
 }
 
-std::vector<KeyRecord> runMoves(Watched& watched, const Fixture& fixture,
-                                const std::vector<Move>& moves, int& x, int& y) {
+// One grid move from (fromX, fromY), measured; before is the screen before it, and
+// becomes the screen after it.
+KeyRecord runMove(const Watched& watched, const Fixture& fixture, const Move& move, int fromX,
+                  int fromY, ScreenSnapshot& before) {
   EditorProcess& program = watched.program;
-  std::vector<KeyRecord> records;
-  ScreenSnapshot before = takeSnapshot(program);
-  for (const Move& move : moves) {
-    const int fromX = x;
-    const int fromY = y;
-    const std::uint64_t bytesBefore = program.outputBytes();
-    const std::uint64_t readBefore = bytesReadByProgram(program);
-    const Clock::time_point start = Clock::now();
-    program.press(move.key);
-    const Settled settled = settle(
-        watched, start, readBefore, ArrowKeyBytes,
-        [&] {
-          return plainCellOn(program, fromX, fromY) && gridShows(program, fixture, move.x, move.y);
-        },
-        KeyDeadline);
-    x = move.x;
-    y = move.y;
-    ScreenSnapshot after = takeSnapshot(program);
-    KeyRecord record;
-    record.bytes = program.outputBytes() - bytesBefore;
-    record.ms = settled.shownMs;
-    record.showedEffect = settled.showedEffect;
-    record.minimumBytes = minimumUpdateBytes(before, after);
-    records.push_back(record);
-    before = std::move(after);
-  }
-  return records;
+  const std::uint64_t bytesBefore = program.outputBytes();
+  const std::uint64_t readBefore = bytesReadByProgram(program);
+  const Clock::time_point start = Clock::now();
+  program.press(move.key);
+  const Settled settled = settle(
+      watched, start, readBefore, ArrowKeyBytes,
+      [&] {
+        return plainCellOn(program, fromX, fromY) && gridShows(program, fixture, move.x, move.y);
+      },
+      KeyDeadline);
+  ScreenSnapshot after = takeSnapshot(program);
+  KeyRecord record;
+  record.bytes = program.outputBytes() - bytesBefore;
+  record.ms = settled.shownMs;
+  record.showedEffect = settled.showedEffect;
+  record.minimumBytes = minimumUpdateBytes(before, after);
+  before = std::move(after);
+  return record;
 }
 
 bool rowsShow(const EditorProcess& program, const std::vector<std::string>& rows) {
@@ -374,32 +367,75 @@ double measureStartUp(Subject subject, const Fixture& fixture) {
   return millisecondsSince(start);
 }
 
-SessionFigures runSession(Subject subject, const Fixture& fixture, const Workload& workload) {
+namespace {
+
+// One program from its start to its grid screen, and what was measured of it.
+struct Session {
+  Subject subject;
+  std::unique_ptr<EditorProcess> process;
+  std::unique_ptr<Watched> watched;
   SessionFigures figures;
-  std::unique_ptr<EditorProcess> program = startProgram(subject, fixture);
-  EditorProcess& p = *program;
-  Watched watched{p};
+};
+
+Session openSession(Subject subject, const Fixture& fixture) {
+  Session session{subject, startProgram(subject, fixture), nullptr, {}};
+  EditorProcess& p = *session.process;
+  session.watched = std::make_unique<Watched>(Watched{p});
   if (subject == Subject::Editor) {
     waitFor(p, [&] { return p.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
-    learnOtherWrites(watched);
-    openGrid(watched, fixture);
+    learnOtherWrites(*session.watched);
+    openGrid(*session.watched, fixture);
   } else {
     waitFor(p, [&] { return gridShows(p, fixture, 1, 1); }, "the grid");
-    learnOtherWrites(watched);
+    learnOtherWrites(*session.watched);
   }
-  figures.gridRows = gridRows(p);
+  session.figures.gridRows = gridRows(p);
+  return session;
+}
 
+}  // namespace
+
+std::vector<SessionFigures> runSessions(const std::vector<Subject>& subjects,
+                                        const Fixture& fixture, const Workload& workload) {
+  std::vector<Session> sessions;
+  for (const Subject subject : subjects) sessions.push_back(openSession(subject, fixture));
+
+  // The same moves for each program, key by key in turn: a moment of load on the machine
+  // then falls on all of them alike.
   int x = 1;
   int y = 1;
-  figures.leftRight = runMoves(watched, fixture, zigzag(workload.movesPerAxis, true, x, y), x, y);
-  int column = x;
-  int row = y;
-  figures.upDown = runMoves(watched, fixture, zigzag(workload.movesPerAxis, false, column, row), x, y);
-  figures.memory = readMemoryFigures(p.pid());
-  figures.resize = runResizes(watched, x, y, workload.resizes);
+  const std::vector<Move> leftRight = zigzag(workload.movesPerAxis, true, x, y);
+  const std::vector<Move> upDown = zigzag(workload.movesPerAxis, false, x, y);
+  std::vector<ScreenSnapshot> screens;
+  for (const Session& session : sessions) screens.push_back(takeSnapshot(*session.process));
+  int fromX = 1;
+  int fromY = 1;
+  for (const bool horizontal : {true, false}) {
+    for (const Move& move : horizontal ? leftRight : upDown) {
+      for (std::size_t i = 0; i < sessions.size(); ++i) {
+        SessionFigures& figures = sessions[i].figures;
+        (horizontal ? figures.leftRight : figures.upDown)
+            .push_back(runMove(*sessions[i].watched, fixture, move, fromX, fromY, screens[i]));
+      }
+      fromX = move.x;
+      fromY = move.y;
+    }
+  }
 
-  if (subject == Subject::Editor) runHardwareKeys(watched, fixture, workload.hardwareKeysEach, figures);
-  // The editor takes the paste into its menu entry, the reference into its key loop.
-  figures.pasteMs = runPaste(watched, workload.pasteBytes);
-  return figures;
+  // The rest one program after the other, each alone at work.
+  std::vector<SessionFigures> results;
+  for (Session& session : sessions) {
+    EditorProcess& p = *session.process;
+    Watched& watched = *session.watched;
+    session.figures.memory = readMemoryFigures(p.pid());
+    session.figures.resize = runResizes(watched, fromX, fromY, workload.resizes);
+    if (session.subject == Subject::Editor) {
+      runHardwareKeys(watched, fixture, workload.hardwareKeysEach, session.figures);
+    }
+    // The editor takes the paste into its menu entry, the reference into its key loop.
+    session.figures.pasteMs = runPaste(watched, workload.pasteBytes);
+    results.push_back(std::move(session.figures));
+    session.process.reset();
+  }
+  return results;
 }

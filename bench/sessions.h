@@ -53,4 +53,6 @@ std::string subjectBinary(Subject subject);
 // Milliseconds from starting the program to its first screen: the editor's menu with its
 // "CHOICE? " prompt, the reference's grid.
 double measureStartUp(Subject subject, const Fixture& fixture);
-SessionFigures runSession(Subject subject, const Fixture& fixture, const Workload& workload);
+// One session of each subject, in that order; their grid moves alternate key by key.
+std::vector<SessionFigures> runSessions(const std::vector<Subject>& subjects,
+                                        const Fixture& fixture, const Workload& workload);
