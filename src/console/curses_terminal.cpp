@@ -36,6 +36,11 @@ constexpr int DefaultEscapeWindowMs = 40;
 // refused keys (a paste into a full entry) rings once rather than once a key.
 constexpr int BellQuietMs = 5;
 constexpr int MinimumRows = TextScreen::ScrollRows;
+// A window being dragged changes size many times a second: the screen is drawn again once
+// the changes have stopped for this long, or at the latest after the second, so that a
+// long drag still shows.
+constexpr int ResizeQuietMs = 10;
+constexpr int ResizeLongestWaitMs = 200;
 constexpr std::size_t MaxHeldKeys = 4096;
 
 // The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
@@ -213,7 +218,7 @@ int milliseconds(std::chrono::steady_clock::duration duration) {
 // A character the terminal can show in one cell; anything else shows as "?".
 wchar_t displayable(char32_t c) {
   const auto wide = static_cast<wchar_t>(c);
-  if (c == U' ') return wide;
+  if (c >= U' ' && c < 0x7F) return wide;  // most of the screen, without asking the locale
   if (c < 0x20 || c > 0x10FFFF || wcwidth(wide) != 1) return L'?';
   return wide;
 }
@@ -322,7 +327,9 @@ CursesTerminal::CursesTerminal() {
   setUpColors();
 
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
-  showAgain();
+  // The screen itself comes with the first present(): an empty one drawn now would only
+  // be sent before the first real one, while the start-up reads the robot files.
+  if (tooSmall_) showSizeNotice();
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -375,27 +382,28 @@ void CursesTerminal::setUpColors() {
 void CursesTerminal::present(const TextScreen& screen) {
   const bool tookOver = takeOverAgainIfRestored();
   ringWantedBell();
-  for (int row = 1; row <= TextScreen::Rows; ++row) {
-    for (int column = 1; column <= TextScreen::Columns; ++column) {
-      wanted_[row - 1][column - 1] = screen.cell(row, column);
-    }
-  }
+  wanted_ = &screen;
   cursorRow_ = screen.cursorRow();
   cursorColumn_ = std::min(screen.cursorColumnRaw(), TextScreen::Columns);
   cursorVisible_ = screen.cursorVisible();
-  // While the window is too small its notice stays; the screen waits in wanted_.
+  // While the window is too small its notice stays; the screen waits.
   if (!tooSmall_ || tookOver) showAgain();
 }
 
 void CursesTerminal::draw() {
   if (redrawAll_) erase();
-  const int rows = std::min(LINES, TextScreen::Rows);
+  const int rows = wanted_ == nullptr ? 0 : std::min(LINES, TextScreen::Rows);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < TextScreen::Columns; ++column) {
-      const ScreenCell& cell = wanted_[row][column];
-      if (!redrawAll_ && cell == drawn_[row][column]) continue;
+      const ScreenCell& cell = wanted_->cell(row + 1, column + 1);
+      ScreenCell& shown = drawn_[row][column];
+      // After erase() every cell is a grey blank already.
+      if (redrawAll_ ? cell == ScreenCell{} : cell == shown) {
+        shown = cell;
+        continue;
+      }
       drawCell(row, column, cell);
-      drawn_[row][column] = cell;
+      shown = cell;
     }
   }
   redrawAll_ = false;
@@ -449,6 +457,34 @@ void CursesTerminal::showSizeNotice() {
   refresh();
 }
 
+void CursesTerminal::settleResize() {
+  const Clock::time_point start = Clock::now();
+  Clock::time_point quietSince = start;
+  while (milliseconds(Clock::now() - start) < ResizeLongestWaitMs) {
+    const int left = ResizeQuietMs - milliseconds(Clock::now() - quietSince);
+    if (left <= 0) break;
+    // The wait goes around curses, which would repaint its resized window each time.
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    const int ready = poll(&input, 1, left);
+    if (ready > 0) break;  // a key (or the end of the input): read next, after the redraw
+    if (ready == 0 || errno != EINTR) continue;
+    // A signal, most likely the next size change: curses takes it in. Marked untouched,
+    // the resized window is not repainted on the way; the redraw below does it all.
+    untouchwin(stdscr);
+    wtimeout(stdscr, 0);
+    const int next = wgetch(stdscr);
+    if (next == KEY_RESIZE) {
+      quietSince = Clock::now();
+    } else if (next != ERR) {
+      ungetch(next);
+      break;
+    }
+  }
+  onResize();
+}
+
 void CursesTerminal::onResize() {
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
   redrawAll_ = true;
@@ -469,7 +505,7 @@ bool CursesTerminal::readByte(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   const int result = wgetch(stdscr);
   if (result == KEY_RESIZE) {
-    onResize();
+    settleResize();
     return false;
   }
   if (result >= 0 && result <= 0xFF) {

@@ -38,6 +38,8 @@ class CursesTerminal : public Terminal {
   bool takeOverAgainIfRestored();
   // Draws the screen, or the notice while the window is too small.
   void showAgain();
+  // Waits for the end of a burst of size changes, then draws once.
+  void settleResize();
   void onResize();
   void draw();
   void drawCell(int row, int column, const ScreenCell& cell);
@@ -60,7 +62,9 @@ class CursesTerminal : public Terminal {
   bool colors_ = false;
 
   // The screen as last presented, and what the terminal shows of it.
-  Cells wanted_{};
+  // The console keeps its screen for the whole run, so it is read again, not copied, when
+  // the window changes size or the terminal is taken over again.
+  const TextScreen* wanted_ = nullptr;
   Cells drawn_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

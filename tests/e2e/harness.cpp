@@ -221,6 +221,28 @@ Cell EditorProcess::cell(int row, int column) const {
   return result;
 }
 
+Cell EditorProcess::pen() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  VTermValue bold{};
+  VTermValue blink{};
+  VTermValue foreground{};
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+  Cell result;
+  result.bold = bold.boolean != 0;
+  result.blink = blink.boolean != 0;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&foreground.color)) {
+    result.color = 7;
+  } else if (VTERM_COLOR_IS_INDEXED(&foreground.color)) {
+    result.color = foreground.color.indexed.idx;
+  } else {
+    result.color = -1;
+  }
+  if (result.bold && result.color >= 0 && result.color < 8) result.color += 8;
+  return result;
+}
+
 std::string EditorProcess::row(int row) const {
   std::string text;
   for (int column = 1; column <= columns(); ++column) text += encodeUtf8(cell(row, column).ch);
@@ -352,6 +374,7 @@ int EditorProcess::pump(milliseconds timeout) {
       vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
       output_.append(buffer, static_cast<std::size_t>(got));
       total += static_cast<int>(got);
+      outputBytes_ += static_cast<std::uint64_t>(got);
       continue;
     }
     if (got < 0 && errno == EINTR) continue;

@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -152,6 +153,17 @@ class EditorProcess {
   // The child's process number, for looking at it under /proc.
   pid_t pid() const { return pid_; }
 
+  // --- for measurements (the benchmark): its output and the keys in flight ---
+  // Every byte read from the program's output since it started.
+  std::uint64_t outputBytes() const { return outputBytes_; }
+  // Key bytes queued but not yet taken by the pty.
+  std::size_t pendingKeyBytes() const { return pendingKeys_.size(); }
+  // The colour and attributes the terminal would write the next character in.
+  Cell pen() const;
+  // Writes what keys are pending and reads what output is waiting, waiting at most timeout
+  // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
+  int readOutput(milliseconds timeout) { return pump(timeout); }
+
  private:
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
   // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
@@ -169,6 +181,7 @@ class EditorProcess {
   bool exited_ = false;
   bool ptyClosed_ = false;
   int status_ = -1;
+  std::uint64_t outputBytes_ = 0;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int bells_ = 0;
