@@ -15,6 +15,10 @@ bool isWordCharacter(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
 }
 
+// Controls, DEL and the C1 controls ring the bell; everything else is typed, a character
+// above 127 included (a byte that was no UTF-8 arrives as U+FFFD).
+bool isTypable(char32_t c) { return c >= 32 && c != 127 && !(c >= 0x80 && c <= 0x9F); }
+
 bool isFunctionKey(char32_t scanCode) {
   return (scanCode >= scan::F1 && scanCode < scan::F1 + 10) || scanCode == scan::F11 ||
          scanCode == scan::F12;
@@ -204,7 +208,7 @@ std::u32string Console::editEntry() {
         do {
           if (!typeCharacter(U' ')) break;
         } while (position % 8 != 0);
-      } else if (c >= 32 && c != 127) {
+      } else if (isTypable(c)) {
         typeCharacter(c);
       } else {
         beep();
@@ -287,11 +291,11 @@ KeyText Console::pollKey() {
 
 KeyText Console::waitKey() {
   terminal_.present(screen_);
+  // Ctrl+C breaks off only a typed entry: here it is the key with character 3, which
+  // each screen ignores or takes as "any key" like every other key it has no use for.
   for (;;) {
     KeyText key = terminal_.readKey(-1);
-    if (key.empty()) continue;
-    if (key.size() == 1 && key[0] == keychar::CtrlC) breakProgram();
-    return key;
+    if (!key.empty()) return key;
   }
 }
 

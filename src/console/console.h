@@ -12,7 +12,7 @@
 // What printText and printNumber do after the item.
 enum class Then { NewLine, Stay };
 
-// Thrown when the user breaks off the program with Ctrl+C, after the console has shown
+// Thrown when the user breaks off a typed entry with Ctrl+C, after the console has shown
 // "*Break*" and waited for a key. Only the program's entry catches it: nothing is saved.
 struct ProgramBreak {};
 
@@ -51,7 +51,7 @@ class Console {
   std::u32string inputLine();
 
   KeyText pollKey();
-  // Waits for a key and returns it. Ctrl+C takes the break path.
+  // Waits for a key and returns it; Ctrl+C is the key with character 3 here.
   KeyText waitKey();
   void beep();
   // Waits the given whole seconds, or until a key is pressed; 0 waits for a key only.

@@ -10,6 +10,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -17,19 +18,23 @@
 #include <array>
 #include <clocale>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "console/error_code.h"
 
 namespace {
 
 // Long enough for the bytes of one key to arrive together even over a slow link, short
-// enough that a lone Esc feels immediate.
-constexpr int EscapeWindowMs = 40;
+// enough that a lone Esc feels immediate. ESCDELAY changes it, as for other curses programs.
+constexpr int DefaultEscapeWindowMs = 40;
+// A refused key rings the bell only once the input has been quiet this long, so a burst of
+// refused keys (a paste into a full entry) rings once rather than once a key.
+constexpr int BellQuietMs = 5;
 constexpr int MinimumRows = TextScreen::ScrollRows;
 constexpr std::size_t MaxHeldKeys = 4096;
 
@@ -46,9 +51,21 @@ constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 // or a sanitizer's report) takes over.
 constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// Switches off what a program that broke off earlier may have left on: bracketed paste,
+// the mouse reports of every kind, focus reports.
+constexpr std::string_view StartResets =
+    "\x1b[?2004l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+
 // What the terminal shows belongs to one process-wide curses session, so the handlers
 // below reach it through these.
 volatile std::sig_atomic_t inCursesMode = 0;
+// For the signal handlers, which may call only async-signal-safe functions (no endwin):
+// the terminal modes found at start, and the terminal's own sequences that leave the
+// full screen, show the cursor and reset the colours, prepared before any signal can come.
+struct termios startModes {};
+bool startModesSaved = false;
+std::array<char, 256> resetSequence{};
+std::size_t resetLength = 0;
 bool handlersInstalled = false;
 bool exitHookRegistered = false;
 std::array<struct sigaction, EndingSignals.size()> previousEnding{};
@@ -61,12 +78,50 @@ void leaveCursesMode() {
   endwin();
 }
 
+// Appends the terminal's sequence named capability to the prepared reset, if it has one.
+void prepareReset(const char* capability) {
+  const char* sequence = tigetstr(const_cast<char*>(capability));
+  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
+  const std::size_t length = std::strlen(sequence);
+  if (resetLength + length > resetSequence.size()) return;
+  std::memcpy(resetSequence.data() + resetLength, sequence, length);
+  resetLength += length;
+}
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// The terminal back as it was, from inside a signal handler: write(2) and tcsetattr only.
+void leaveCursesModeFromSignal() {
+  if (inCursesMode == 0) return;
+  inCursesMode = 0;
+  const int savedErrno = errno;
+  writeAll(STDOUT_FILENO, resetSequence.data(), resetLength);
+  if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &startModes);
+  errno = savedErrno;
+}
+
+void setDefaultAction(int signalNumber) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signalNumber, &defaultAction, nullptr);
+}
+
 void onSignal(int signalNumber, siginfo_t* info, void*) {
-  leaveCursesMode();
+  leaveCursesModeFromSignal();
   for (const int ending : EndingSignals) {
     if (ending != signalNumber) continue;
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    // Blocked while this handler runs, the signal ends the process once it returns.
+    setDefaultAction(signalNumber);
+    raise(signalNumber);
     return;
   }
   for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
@@ -89,20 +144,50 @@ void onSignal(int signalNumber, siginfo_t* info, void*) {
 
 void onExit() { leaveCursesMode(); }
 
+bool isIgnored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+[[noreturn]] void failToInstall(const char* what) {
+  throw std::runtime_error(std::string("cannot install the handler for ") + what + ": " +
+                           std::strerror(errno));
+}
+
+// Throws, with nothing left installed, when a handler cannot be installed: the terminal
+// is not taken over without a way to give it back.
 void installHandlers() {
   if (!exitHookRegistered) {
-    std::atexit(onExit);
+    if (std::atexit(onExit) != 0) throw std::runtime_error("cannot register the exit hook");
     exitHookRegistered = true;
   }
   struct sigaction action {};
   action.sa_sigaction = onSignal;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
-    sigaction(EndingSignals[i], &action, &previousEnding[i]);
+  std::size_t ending = 0;
+  std::size_t crash = 0;
+  auto undo = [&] {
+    for (std::size_t i = 0; i < ending; ++i) sigaction(EndingSignals[i], &previousEnding[i], nullptr);
+    for (std::size_t i = 0; i < crash; ++i) sigaction(CrashSignals[i], &previousCrash[i], nullptr);
+  };
+  for (; ending < EndingSignals.size(); ++ending) {
+    struct sigaction& before = previousEnding[ending];
+    if (sigaction(EndingSignals[ending], nullptr, &before) != 0) {
+      undo();
+      failToInstall(strsignal(EndingSignals[ending]));
+    }
+    // A signal ignored by whoever started the program (nohup, say) stays ignored.
+    if (isIgnored(before)) continue;
+    if (sigaction(EndingSignals[ending], &action, nullptr) != 0) {
+      undo();
+      failToInstall(strsignal(EndingSignals[ending]));
+    }
   }
-  for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
-    sigaction(CrashSignals[i], &action, &previousCrash[i]);
+  for (; crash < CrashSignals.size(); ++crash) {
+    if (sigaction(CrashSignals[crash], &action, &previousCrash[crash]) != 0) {
+      undo();
+      failToInstall(strsignal(CrashSignals[crash]));
+    }
   }
   previousTerminate = std::set_terminate(onTerminate);
   handlersInstalled = true;
@@ -144,11 +229,40 @@ void useUtf8WhereNoLocaleIsSet() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-bool standardInputHungUp() {
+// ESCDELAY as curses reads it: a whole number of milliseconds, 0 or more.
+int escapeWindowFromEnvironment() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return DefaultEscapeWindowMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 0 || value > 60000) return DefaultEscapeWindowMs;
+  return static_cast<int>(value);
+}
+
+// poll() on standard input: the events it reports, 0 when nothing came within timeoutMs.
+short inputEvents(int timeoutMs) {
   struct pollfd input {};
   input.fd = STDIN_FILENO;
   input.events = POLLIN;
-  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  for (;;) {
+    const int ready = poll(&input, 1, timeoutMs);
+    if (ready > 0) return input.revents;
+    if (ready == 0 || errno != EINTR) return 0;
+  }
+}
+
+// The input is gone for good (the terminal hung up, or its end of file came): the program
+// ends as a hang-up ends it, with the terminal given back and nothing saved.
+[[noreturn]] void endAsHungUp() {
+  leaveCursesMode();
+  setDefaultAction(SIGHUP);
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
 }
 
 }  // namespace
@@ -163,8 +277,15 @@ CursesTerminal::CursesTerminal() {
   std::setlocale(LC_ALL, "");
   useUtf8WhereNoLocaleIsSet();
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  escapeWindowMs_ = escapeWindowFromEnvironment();
+  startModesSaved = tcgetattr(STDIN_FILENO, &startModes) == 0;
+  installHandlers();
+  // Sent at once, before anything else, so that no mouse report or paste marker of an
+  // earlier program comes in while the screen is set up.
+  writeAll(STDOUT_FILENO, StartResets.data(), StartResets.size());
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
+    removeHandlers();
     const char* type = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type \"") +
                              (type != nullptr ? type : "") + "\"");
@@ -175,13 +296,19 @@ CursesTerminal::CursesTerminal() {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
+    removeHandlers();
     const char* type = std::getenv("TERM");
     throw std::runtime_error(std::string("the terminal type \"") + (type != nullptr ? type : "") +
                              "\" cannot place the cursor; a full-screen terminal is needed");
   }
   set_term(screen_);
+  // What endwin() would send, for a signal handler that may not call it: the colours
+  // reset, the cursor shown, the full screen left.
+  resetLength = 0;
+  prepareReset("sgr0");
+  prepareReset("cnorm");
+  prepareReset("rmcup");
   inCursesMode = 1;
-  installHandlers();
 
   // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys. The decoder reads the
   // escape sequences itself, so the keypad stays off and the cursor-key mode never matters.
@@ -190,9 +317,7 @@ CursesTerminal::CursesTerminal() {
   nonl();
   meta(stdscr, TRUE);
   keypad(stdscr, FALSE);
-  set_escdelay(EscapeWindowMs);
-  // A program that broke off earlier may have left bracketed paste or mouse reports on.
-  putp("\x1b[?2004l\x1b[?1000l");
+  set_escdelay(escapeWindowMs_);
   setUpColors();
 
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
@@ -206,6 +331,10 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::restore() {
+  if (inCursesMode != 0 && bellWanted_) {
+    beep();
+    bellWanted_ = false;
+  }
   leaveCursesMode();
   cursorShown_ = -1;
 }
@@ -244,6 +373,7 @@ void CursesTerminal::setUpColors() {
 
 void CursesTerminal::present(const TextScreen& screen) {
   const bool tookOver = takeOverAgainIfRestored();
+  ringWantedBell();
   for (int row = 1; row <= TextScreen::Rows; ++row) {
     for (int column = 1; column <= TextScreen::Columns; ++column) {
       wanted_[row - 1][column - 1] = screen.cell(row, column);
@@ -334,6 +464,7 @@ void CursesTerminal::hold(std::vector<KeyText> keys) {
 // Bytes are read one by one and put together here rather than by get_wch: after one
 // malformed byte, get_wch swallows everything up to its buffer's length.
 bool CursesTerminal::readByte(int timeoutMs) {
+  const Clock::time_point start = Clock::now();
   wtimeout(stdscr, timeoutMs);
   const int result = wgetch(stdscr);
   if (result == KEY_RESIZE) {
@@ -341,25 +472,53 @@ bool CursesTerminal::readByte(int timeoutMs) {
     return false;
   }
   if (result >= 0 && result <= 0xFF) {
-    lastCharacter_ = Clock::now();
-    const auto byte = static_cast<std::uint8_t>(result);
-    std::optional<char32_t> character;
-    if (utf8Input_) {
-      character = assembler_.feed(byte);
-    } else if (const wint_t wide = btowc(byte); wide != WEOF) {
-      character = static_cast<char32_t>(wide);
-    }
-    if (character) hold(decoder_.feed(*character));
+    feedByte(static_cast<std::uint8_t>(result));
     return true;
   }
   if (result != ERR) return false;  // no other key codes come with the keypad off
-  // A wait without limit ends without a byte only when it was interrupted, or when the
-  // terminal has gone away.
+  // No byte: the time ran out, a signal came, or the input has ended or failed; curses
+  // tells these apart no further, so look at the input itself.
+  const short events = inputEvents(0);
+  if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) endAsHungUp();
+  if ((events & POLLIN) != 0) {
+    // Readable, yet curses got nothing: a byte that came just now, or the end of file.
+    unsigned char byte = 0;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) {
+      feedByte(byte);
+      return true;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) endAsHungUp();
+  }
+  // A wait cut short never turns into a spin on a terminal that keeps failing.
+  const int waited = milliseconds(Clock::now() - start);
   if (timeoutMs < 0) {
-    if (standardInputHungUp()) inputGone_ = true;
-    napms(10);  // never spin on a terminal that keeps failing
+    napms(10);
+  } else if (waited < timeoutMs) {
+    napms(std::min(10, timeoutMs - waited));
   }
   return false;
+}
+
+void CursesTerminal::feedByte(std::uint8_t byte) {
+  lastCharacter_ = Clock::now();
+  if (utf8Input_) {
+    for (const char32_t character : assembler_.feed(byte)) hold(decoder_.feed(character));
+  } else {
+    // A byte the locale's table does not know still arrives, as a character above 127.
+    const wint_t wide = btowc(byte);
+    hold(decoder_.feed(wide != WEOF ? static_cast<char32_t>(wide) : MalformedByte));
+  }
+}
+
+bool CursesTerminal::inputWaiting(int withinMs) const {
+  return !held_.empty() || inputPending() || (inputEvents(withinMs) & POLLIN) != 0;
+}
+
+void CursesTerminal::ringWantedBell() {
+  if (!bellWanted_ || inputWaiting(BellQuietMs)) return;
+  bellWanted_ = false;
+  beep();
 }
 
 KeyText CursesTerminal::readKey(int timeoutMs) {
@@ -375,26 +534,23 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
     if (inputPending()) {
       // The rest of a character or an escape sequence gets its window even when the
       // caller's time is up.
-      const int left = EscapeWindowMs - milliseconds(Clock::now() - lastCharacter_);
+      const int left = escapeWindowMs_ - milliseconds(Clock::now() - lastCharacter_);
       if ((left <= 0 || !readByte(left)) &&
-          milliseconds(Clock::now() - lastCharacter_) >= EscapeWindowMs) {
-        assembler_.reset();
+          milliseconds(Clock::now() - lastCharacter_) >= escapeWindowMs_) {
+        for (const char32_t character : assembler_.flush()) hold(decoder_.feed(character));
         hold(decoder_.timeout());
       }
       continue;
     }
-    if (inputGone_) {
-      if (timeoutMs < 0) throw ErrorCode(error::DeviceIoError);
-      napms(std::max(0, milliseconds(deadline - Clock::now())));
-      return {};
-    }
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
+    ringWantedBell();
     readByte(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
   }
 }
 
+// The bell rings when the program next waits for input that is not there yet.
 void CursesTerminal::bell() {
   if (takeOverAgainIfRestored()) showAgain();
-  beep();
+  bellWanted_ = true;
 }

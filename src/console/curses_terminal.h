@@ -46,7 +46,13 @@ class CursesTerminal : public Terminal {
   void hold(std::vector<KeyText> keys);
   // Waits at most timeoutMs (negative: without limit) for one byte and feeds it to the
   // decoders; false when none came.
+  // Ends the program as a hang-up does when the input has ended or failed.
   bool readByte(int timeoutMs);
+  void feedByte(std::uint8_t byte);
+  // Whether a key is held or bytes are in, or come within withinMs.
+  bool inputWaiting(int withinMs) const;
+  // Rings a wanted bell once no input waits: a burst of refused keys rings once.
+  void ringWantedBell();
   bool inputPending() const { return assembler_.pending() || decoder_.pending(); }
 
   screen* screen_ = nullptr;
@@ -71,5 +77,6 @@ class CursesTerminal : public Terminal {
   Clock::time_point lastCharacter_{};
   // Decoded keys not yet delivered: keys wait here while the window is too small.
   std::deque<KeyText> held_;
-  bool inputGone_ = false;
+  int escapeWindowMs_ = 0;
+  bool bellWanted_ = false;
 };

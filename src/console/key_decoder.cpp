@@ -304,9 +304,9 @@ void KeyDecoder::feedGround(char32_t c, std::vector<KeyText>& keys) {
     keys.push_back(KeyText(1, keychar::Enter));
   } else if (c == 8 || c == 127) {
     keys.push_back(KeyText(1, keychar::Backspace));
-  } else if (c == 0 || (c >= 0x80 && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    // NUL would read as the start of an extended key; C1 controls and invalid code
-    // points are no keys.
+  } else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    // NUL would read as the start of an extended key; invalid code points are no keys.
+    // C1 controls pass, so that an entry rings the bell for them as for other controls.
   } else {
     keys.push_back(KeyText(1, c));
   }
@@ -382,33 +382,4 @@ KeyText KeyDecoder::finishSs3(char32_t final) {
   const std::optional<std::vector<int>> parameters = parseParameters(parameters_);
   if (!parameters) return {};
   return letterKey(Ss3LetterKeys, final, *parameters, alt_);
-}
-
-std::optional<char32_t> Utf8Assembler::feed(std::uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0xBF) {
-    if (bytesLeft_ == 0) return std::nullopt;  // a stray continuation byte
-    value_ = (value_ << 6) | (byte & 0x3F);
-    if (--bytesLeft_ > 0) return std::nullopt;
-    const bool valid = value_ >= minimum_ && value_ <= 0x10FFFF && !(value_ >= 0xD800 && value_ <= 0xDFFF);
-    if (!valid) return std::nullopt;
-    return value_;
-  }
-  // Any other byte ends an unfinished character, which is dropped.
-  bytesLeft_ = 0;
-  if (byte < 0x80) return byte;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    value_ = byte & 0x1F;
-    minimum_ = 0x80;
-    bytesLeft_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    value_ = byte & 0x0F;
-    minimum_ = 0x800;
-    bytesLeft_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    value_ = byte & 0x07;
-    minimum_ = 0x10000;
-    bytesLeft_ = 3;
-  }
-  // 0xC0, 0xC1 and 0xF5 to 0xFF never occur in UTF-8.
-  return std::nullopt;
 }

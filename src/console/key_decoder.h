@@ -2,7 +2,7 @@
 // the escape sequences of xterm and its kin, the Linux console and rxvt become character 0
 // plus the PC scan code; anything without a PC equivalent (mouse reports, paste markers,
 // unknown sequences) is dropped whole, so it never arrives half-typed. The bytes of UTF-8
-// input are put together into characters first.
+// input are put together into characters first, by the Utf8Assembler of utf8.h.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 class KeyDecoder {
  public:
@@ -48,21 +49,4 @@ class KeyDecoder {
   // The sequence came behind an extra ESC, which means Alt.
   bool alt_ = false;
   int mouseBytesLeft_ = 0;
-};
-
-// Assembles the bytes of UTF-8 input into code points. A malformed byte is dropped alone
-// (with any character it breaks off), so the characters after it come through.
-class Utf8Assembler {
- public:
-  // The code point the byte completes, if any.
-  std::optional<char32_t> feed(std::uint8_t byte);
-  // True while a character waits for its further bytes.
-  bool pending() const { return bytesLeft_ > 0; }
-  // No further byte came in time: the unfinished character is dropped.
-  void reset() { bytesLeft_ = 0; }
-
- private:
-  char32_t value_ = 0;
-  char32_t minimum_ = 0;  // the smallest value of this length, to refuse overlong forms
-  int bytesLeft_ = 0;
 };

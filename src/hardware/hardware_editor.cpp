@@ -40,7 +40,8 @@ int lineRow(int line) { return line + 1; }
 
 // The number staying on the line, then blanks that rub out what a longer earlier number
 // left behind: values from a file can make any of them several digits longer.
-void printErasingNumber(Console& console, int value) {
+template <typename Number>
+void printErasingNumber(Console& console, Number value) {
   console.printNumber(value, Then::Stay);
   console.printText("      ", Then::NewLine);
 }
@@ -56,12 +57,14 @@ void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int 
   }
   console.locate(3, FigureColumn);
   console.printText("Weight:", Then::Stay);
-  printErasingNumber(console, computeWeight(hardware));
+  // The figures are singles: a weight of more than seven digits (from out-of-range file
+  // values) shows in the single's exponent form, as 1.671197E+07.
+  printErasingNumber(console, static_cast<float>(computeWeight(hardware)));
   console.locate(4, FigureColumn);
   console.printText("Suggested max weight: 3200", Then::NewLine);
   console.locate(6, FigureColumn);
   console.printText("Heat dissipation:", Then::Stay);
-  printErasingNumber(console, computeHeatDissipation(hardware));
+  printErasingNumber(console, static_cast<float>(computeHeatDissipation(hardware)));
   console.locate(7, FigureColumn);
   console.printText("heat generated:", Then::Stay);
   printErasingNumber(console, hardware.weaponType);

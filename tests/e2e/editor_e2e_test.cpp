@@ -97,11 +97,12 @@ TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
   editor.type("1");
   ASSERT_TRUE(editor.waitForRow(
       DescriptionRow, "1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN"));
-  EXPECT_EQ(editor.row(24), "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN");
+  // Row 24 may come in a later read than row 23.
+  EXPECT_TRUE(editor.waitForRow(24, "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN"));
   editor.type("1");
   ASSERT_TRUE(editor.waitForRow(DescriptionRow,
                                 "PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT"));
-  EXPECT_EQ(editor.row(24), "");
+  EXPECT_TRUE(editor.waitForRow(24, ""));
   editor.type("3");
   ASSERT_TRUE(editor.waitForRow(DescriptionRow, "ATTACK (D)"));
   ASSERT_TRUE(waitForCursorOn(editor, 2, 1));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -305,6 +306,39 @@ void EditorProcess::pressFunction(int number, unsigned modifiers) {
   afterKey(false);
 }
 
+void EditorProcess::sendBytes(std::string_view bytes) {
+  beforeKey();
+  send(bytes.data(), bytes.size());
+  afterKey(false);
+}
+
+bool EditorProcess::hangUp() {
+  if (ptyClosed_) return false;
+  const char* slaveName = ptsname(master_);
+  if (slaveName == nullptr) return false;
+  const int slave = open(slaveName, O_RDWR | O_NOCTTY);
+  if (slave < 0) return false;
+  const bool done = ioctl(slave, TIOCVHANGUP) == 0;
+  close(slave);
+  return done;
+}
+
+void EditorProcess::closeTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  ptyClosed_ = true;
+}
+
+void EditorProcess::sendSignal(int signalNumber) {
+  if (!exited_ && pid_ > 0) kill(pid_, signalNumber);
+}
+
+bool EditorProcess::lineModeOn() const {
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return false;
+  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ICANON) != 0;
+}
+
 int EditorProcess::pump(milliseconds timeout) {
   if (ptyClosed_) return -1;
   flushKeys();
@@ -319,6 +353,7 @@ int EditorProcess::pump(milliseconds timeout) {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
+      output_.append(buffer, static_cast<std::size_t>(got));
       total += static_cast<int>(got);
       continue;
     }

@@ -110,6 +110,21 @@ class EditorProcess {
   void press(Key key, unsigned modifiers = NoModifier);
   // F1 to F12.
   void pressFunction(int number, unsigned modifiers = NoModifier);
+  // Bytes as they are, without any encoding: what an 8-bit terminal or a paste sends.
+  void sendBytes(std::string_view bytes);
+
+  // --- the terminal itself ---
+  // Every byte the program has written to the terminal so far (call a wait first).
+  const std::string& output() const { return output_; }
+  // The terminal hangs up (as vhangup does): the program's reads then find end of file.
+  // False when the system refuses it (it needs the right to administer terminals).
+  bool hangUp();
+  // The terminal window goes away: its side of the pty is closed.
+  void closeTerminal();
+  // Sends the signal to the program.
+  void sendSignal(int signalNumber);
+  // Whether the terminal is in its usual line mode: typed keys echoed, lines edited.
+  bool lineModeOn() const;
 
   // --- waits: read output until the condition holds or the deadline passes ---
   // The row's right-trimmed text equals text exactly.
@@ -160,6 +175,7 @@ class EditorProcess {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   std::string pendingKeys_;
+  std::string output_;
   std::chrono::steady_clock::time_point escapeSentAt_{};
   std::filesystem::path stderrFile_;
 };

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
@@ -28,10 +28,8 @@ bool isWellFormed(const KeyText& key) {
   if (key.size() == 2) return key[0] == 0 && isPcScanCode(key[1]);
   if (key.size() != 1) return false;
   const char32_t c = key[0];
-  // Line feed and DEL become Enter and Backspace; C1 controls and invalid code points
-  // are no keys.
-  return c != 0 && c != '\n' && c != 127 && !(c >= 0x80 && c <= 0x9F) &&
-         !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+  // Line feed and DEL become Enter and Backspace; invalid code points are no keys.
+  return c != 0 && c != '\n' && c != 127 && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
 }
 
 void check(bool condition) {
@@ -50,32 +48,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == TimeoutByte) {
-      assembler.reset();
+      for (const char32_t c : assembler.flush()) checkKeys(decoder.feed(c));
       checkKeys(decoder.timeout());
       check(!decoder.pending() && !assembler.pending());
       continue;
     }
-    char32_t c = 0;
+    std::u32string characters;
     if (data[i] == WideByte && i + 3 < size) {
-      c = static_cast<char32_t>(data[i + 1]) << 16 | static_cast<char32_t>(data[i + 2]) << 8 |
-          data[i + 3];
+      characters += static_cast<char32_t>(data[i + 1]) << 16 |
+                    static_cast<char32_t>(data[i + 2]) << 8 | data[i + 3];
       i += 3;
-    } else if (const std::optional<char32_t> assembled = assembler.feed(data[i])) {
-      c = *assembled;
-      check(c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF));
     } else {
-      continue;
+      characters = assembler.feed(data[i]);
+      // The assembler never holds more than one character's bytes, and every byte it
+      // gives up on comes out as a replacement mark.
+      check(characters.size() <= 4);
+      for (const char32_t c : characters) check(c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF));
+      if (data[i] < 0x80) check(!characters.empty() && characters.back() == data[i]);
     }
-    const bool wasPending = decoder.pending();
-    const std::vector<KeyText> keys = decoder.feed(c);
-    checkKeys(keys);
-    // Outside a sequence a printable character is a key of its own at once.
-    if (!wasPending && c >= 0x20 && c <= 0x7E) check(keys == std::vector<KeyText>{KeyText(1, c)});
+    for (const char32_t c : characters) {
+      const bool wasPending = decoder.pending();
+      const std::vector<KeyText> keys = decoder.feed(c);
+      checkKeys(keys);
+      // Outside a sequence a printable character is a key of its own at once.
+      if (!wasPending && c >= 0x20 && c <= 0x7E) {
+        check(keys == std::vector<KeyText>{KeyText(1, c)});
+      }
+    }
   }
-  assembler.reset();
+  for (const char32_t c : assembler.flush()) checkKeys(decoder.feed(c));
   checkKeys(decoder.timeout());
   check(!decoder.pending());
-  check(assembler.feed('x') == std::optional<char32_t>(U'x'));
+  check(!assembler.pending());
+  check(assembler.feed('x') == U"x");
   check(decoder.feed('x') == std::vector<KeyText>{KeyText(1, U'x')});
   return 0;
 }

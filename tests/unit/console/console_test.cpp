@@ -190,6 +190,15 @@ TEST_F(ConsoleFixture, UnassignedKeysRingTheBellAndChangeNothing) {
   EXPECT_EQ(terminal.bells, 3);
 }
 
+// C1 controls ring like the other controls; the mark of a byte that was no UTF-8 is typed
+// as one character above 127, so nothing typed vanishes from the entry.
+TEST_F(ConsoleFixture, C1ControlsRingAndAMalformedByteStaysInTheEntry) {
+  terminal.type(U"a\u0080\u0085\u009fb\ufffd\r");
+  EXPECT_EQ(console.inputLine(), U"ab\ufffd");
+  EXPECT_EQ(terminal.bells, 3);
+  EXPECT_EQ(console.screen().cell(1, 3).character, U'\ufffd');
+}
+
 TEST_F(ConsoleFixture, TheEntryHoldsAtMost255Characters) {
   terminal.type(std::string(256, 'x')).type("\r");
   EXPECT_EQ(console.inputLine().size(), 255u);

@@ -1,5 +1,4 @@
-// The key decoder: every family of terminal input against the PC key texts it must give;
-// the UTF-8 assembler in front of it.
+// The key decoder: every family of terminal input against the PC key texts it must give.
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +57,9 @@ const std::vector<DecodeCase> Cases = {
     {"Tab", U"\t", {ch(9)}},
     {"Ctrl+C", U"\x03", {ch(3)}},
     {"NUL is no key", {0, 'a'}, {ch('a')}},
-    {"C1 control is no key", U"\u0085a", {ch('a')}},
+    {"C1 control is a key the entry rings for", U"\u0085a", {ch(0x85), ch('a')}},
+    {"replacement mark of a malformed byte", U"\ufffd", {ch(0xFFFD)}},
+    {"surrogate is no key", {0xD800, 'a'}, {ch('a')}},
 
     // Esc alone and Alt
     {"lone Esc", U"\x1b", {ch(27)}},
@@ -228,57 +229,6 @@ TEST(KeyDecoder, SequenceGivesNothingUntilComplete) {
   }
   EXPECT_EQ(decoder.feed('~'), std::vector<KeyText>{ext(108)});
   EXPECT_FALSE(decoder.pending());
-}
-
-struct Utf8Case {
-  const char* name;
-  std::string bytes;
-  std::u32string expected;
-};
-
-const std::vector<Utf8Case> Utf8Cases = {
-    {"ASCII", "a\x1b", U"a\x1b"},
-    {"two bytes", "\xc3\xa9", U"\u00e9"},
-    {"three bytes", "\xe2\x82\xac", U"\u20ac"},
-    {"four bytes", "\xf0\x9f\x98\x80", U"\U0001F600"},
-    {"largest code point", "\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
-    {"byte that never occurs, then a letter", "\xff" "a", U"a"},
-    {"stray continuation byte", "\x80\xbfz", U"z"},
-    {"character cut off by a letter", "\xe2\x82z", U"z"},
-    {"character cut off by a new one", "\xe2\xc3\xa9", U"\u00e9"},
-    {"overlong forms", "\xc0\x80\xe0\x80\x80\xf0\x80\x80\x80x", U"x"},
-    {"surrogate", "\xed\xa0\x80x", U"x"},
-    {"beyond the last code point", "\xf4\x90\x80\x80\xf5\x80x", U"x"},
-    {"malformed bytes inside an escape sequence", "\x1b[\xff" "A", U"\x1b[A"},
-};
-
-// A malformed byte must cost only itself: the terminal's own reader swallowed what came
-// after one.
-TEST(Utf8Assembler, AssemblesCharactersAndDropsMalformedBytes) {
-  for (const Utf8Case& c : Utf8Cases) {
-    SCOPED_TRACE(c.name);
-    Utf8Assembler assembler;
-    std::u32string characters;
-    for (const char byte : c.bytes) {
-      if (const auto character = assembler.feed(static_cast<std::uint8_t>(byte))) {
-        characters += *character;
-      }
-    }
-    EXPECT_EQ(characters, c.expected);
-    EXPECT_FALSE(assembler.pending());
-  }
-}
-
-TEST(Utf8Assembler, UnfinishedCharacterWaitsUntilReset) {
-  Utf8Assembler assembler;
-  EXPECT_FALSE(assembler.feed(0xE2).has_value());
-  EXPECT_TRUE(assembler.pending());
-  assembler.reset();
-  EXPECT_FALSE(assembler.pending());
-  // The bytes that would have finished it are strays now.
-  EXPECT_FALSE(assembler.feed(0x82).has_value());
-  EXPECT_FALSE(assembler.feed(0xAC).has_value());
-  EXPECT_EQ(assembler.feed('k'), std::optional<char32_t>(U'k'));
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ const NameCase nameCases[] = {
     // Counted in characters, not in the bytes of its UTF-8 form (which would be 9).
     {"eight characters with a letter above 127", U"ABCDEFG\u00e9", std::nullopt,
      Message::Characters},
+    // A byte that was no UTF-8 (an 8-bit terminal's e acute) is one character above 127.
+    {"malformed byte inside", U"CAF\ufffd", std::nullopt, Message::Characters},
+    {"malformed byte after eight letters", U"abcdefgh\ufffd", std::nullopt, Message::TooLong},
 };
 
 // A test name from a case label: letters and digits kept, everything else '_'.

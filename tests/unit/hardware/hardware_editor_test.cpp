@@ -204,4 +204,26 @@ TEST_F(HardwareScreen, FiguresShrunkByManyDigitsLeaveNothingBehind) {
   EXPECT_EQ(row(7).substr(44), "heat generated: 1");
 }
 
+// Figures are singles: seven digits show plainly, more in the single's exponent form
+// (7 significant digits), never as a long integer.
+TEST_F(HardwareScreen, FiguresOfMoreThanSevenDigitsShowInTheSinglesForm) {
+  struct FigureCase {
+    HardwareSettings hardware;
+    const char* weightRow;
+    const char* heatRow;
+  };
+  const FigureCase cases[] = {
+      {with(1, 1, 5000, 1, 10), "Weight: 1001200", "Heat dissipation: 5000"},
+      {with(1, 32767, 32767, 32767, 32767), "Weight: 1.671197E+07", "Heat dissipation: 32767"},
+      {with(-32768, 32767, 32767, 32767, 32767), "Weight: 2.326577E+07",
+       "Heat dissipation: 65536"},
+  };
+  for (const FigureCase& c : cases) {
+    SCOPED_TRACE(c.weightRow);
+    edit(c.hardware, {});
+    EXPECT_EQ(row(3).substr(44), c.weightRow);
+    EXPECT_EQ(row(6).substr(44), c.heatRow);
+  }
+}
+
 }  // namespace
