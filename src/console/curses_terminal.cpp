@@ -274,7 +274,10 @@ CursesTerminal::CursesTerminal() {
   if (inCursesMode != 0 || handlersInstalled) {
     throw std::runtime_error("the terminal is already in use");
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8 keys, character widths, curses' wide
+  // output): numbers, dates and messages are the program's own. Each further category
+  // costs files to read at every start.
+  std::setlocale(LC_CTYPE, "");
   useUtf8WhereNoLocaleIsSet();
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   escapeWindowMs_ = escapeWindowFromEnvironment();
