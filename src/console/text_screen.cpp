@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include <algorithm>
+
 #include "console/utf8.h"
 
 TextScreen::TextScreen() { clear(); }
@@ -13,7 +15,8 @@ void TextScreen::clear() {
 
 void TextScreen::put(char32_t character) {
   if (cursorPending()) lineEnd();
-  cells_[row_ - 1][column_ - 1] = ScreenCell{character, color_};
+  cells_[row_ - 1][column_ - 1] =
+      ScreenCell{std::min(character, ScreenCell::LargestCharacter), color_};
   ++column_;
   ++revision_;
 }

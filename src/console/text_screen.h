@@ -7,13 +7,19 @@
 #include <cstdint>
 #include <string>
 
+// Four bytes a cell: the screen, and each copy of it a terminal keeps, stay small.
 struct ScreenCell {
-  char32_t character = U' ';
+  // Every code point fits in 24 bits; anything larger is kept as the largest value,
+  // which shows as "?" like any value beyond the code points.
+  static constexpr char32_t LargestCharacter = 0xFFFFFF;
+
+  char32_t character : 24 = U' ';
   // Foreground 0 to 31 on black; 16 and above blink in colour (value - 16).
   std::uint8_t color = 7;
 
   bool operator==(const ScreenCell&) const = default;
 };
+static_assert(sizeof(ScreenCell) == 4);
 
 class TextScreen {
  public:
