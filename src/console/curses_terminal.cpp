@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_strings.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ void leaveCursesMode() {
   endwin();
 }
 
-// Appends the terminal's sequence named capability to the prepared reset, if it has one.
-void prepareReset(const char* capability) {
-  const char* sequence = tigetstr(const_cast<char*>(capability));
-  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
+// Appends the terminal's sequence for capability to the prepared reset, if it has one.
+void prepareReset(TerminalCapability capability) {
+  const char* sequence = terminalString(capability);
+  if (sequence == nullptr) return;
   const std::size_t length = std::strlen(sequence);
   if (resetLength + length > resetSequence.size()) return;
   std::memcpy(resetSequence.data() + resetLength, sequence, length);
@@ -294,8 +295,7 @@ CursesTerminal::CursesTerminal() {
                              (type != nullptr ? type : "") + "\"");
   }
   // A terminal that cannot place the cursor (TERM=dumb) would show a jumble of the screen.
-  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
-  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+  if (terminalString(TerminalCapability::CursorAddress) == nullptr) {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -308,9 +308,9 @@ CursesTerminal::CursesTerminal() {
   // What endwin() would send, for a signal handler that may not call it: the colours
   // reset, the cursor shown, the full screen left.
   resetLength = 0;
-  prepareReset("sgr0");
-  prepareReset("cnorm");
-  prepareReset("rmcup");
+  prepareReset(TerminalCapability::ExitAttributes);
+  prepareReset(TerminalCapability::CursorNormal);
+  prepareReset(TerminalCapability::ExitFullScreen);
   inCursesMode = 1;
 
   // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys. The decoder reads the
