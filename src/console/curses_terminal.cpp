@@ -1,7 +1,8 @@
 // The terminal of the running program on ncurses: the 80 x 25 PC screen drawn at the top
 // left in PC colours, keys read raw and decoded by the KeyDecoder, a notice instead of the
 // screen while the window is too small, and the terminal given back on exit, on the usual
-// signals, on a crash and on an uncaught exception.
+// signals, on a crash and on an uncaught exception. An input that ends or fails ends the
+// program as a hang-up does.
 #include "console/curses_terminal.h"
 
 // Without its macros, curses names such as move() and erase() cannot clash with C++ ones.
@@ -16,9 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
