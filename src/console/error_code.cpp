@@ -52,6 +52,9 @@ constexpr ErrnoCode errnoCodes[] = {
     {EPERM, error::PermissionDenied, error::PermissionDenied},
     {EROFS, error::PermissionDenied, error::PermissionDenied},
     {EISDIR, error::PathFileAccessError, error::PathFileAccessError},
+    // A socket, or a device without its hardware, is no file to read or write.
+    {ENXIO, error::PathFileAccessError, error::PathFileAccessError},
+    {ENODEV, error::PathFileAccessError, error::PathFileAccessError},
     {EMFILE, error::TooManyFiles, error::TooManyFiles},
     {ENFILE, error::TooManyFiles, error::TooManyFiles},
     {EIO, error::DeviceIoError, error::DeviceIoError},

@@ -2,9 +2,9 @@
 #include "console/file_system_calls.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -13,11 +13,33 @@ constexpr FileSystemCalls realCalls{
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
     [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
+    [](int fd, void* buffer, std::size_t size, off_t offset) {
+      return ::pread(fd, buffer, size, offset);
+    },
+    [](int fd, const void* buffer, std::size_t size, off_t offset) {
+      return ::pwrite(fd, buffer, size, offset);
+    },
     [](int fd) { return ::fsync(fd); },
     [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    [](int fd, struct stat* info) { return ::fstat(fd, info); },
+    [](int fd, off_t offset, off_t length) {
+      return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
+    },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
     [](int fd) { return ::close(fd); },
+    [](const char* path, struct stat* info) { return ::stat(path, info); },
+    [](const char* path, struct stat* info) { return ::lstat(path, info); },
+    [](const char* path, char* buffer, std::size_t size) { return ::readlink(path, buffer, size); },
+    [](const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); },
     [](const char* from, const char* to) { return std::rename(from, to); },
     [](const char* path) { return ::unlink(path); },
+    [](const char* path) { return ::opendir(path); },
+    [](DIR* folder) {
+      errno = 0;
+      return ::readdir(folder);
+    },
+    [](DIR* folder) { return ::closedir(folder); },
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The operating-system calls the data files make, gathered in one table so that a test can
-// replace any of them (a disk that fills up after some bytes, a rename that fails) and see
-// what the files do about it. The program itself always uses the real calls.
+// replace any of them (a disk that fills up after some bytes, a rename that fails, a folder
+// that cannot be read) and see what the files do about it. The program itself always uses
+// the real calls.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -11,11 +14,27 @@ struct FileSystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+  ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buffer, std::size_t size, off_t offset);
   int (*fsync)(int fd);
   int (*fchmod)(int fd, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*fstat)(int fd, struct stat* info);
+  // Reserves room for length bytes from offset without changing the file's size.
+  int (*fallocate)(int fd, off_t offset, off_t length);
+  int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
+  int (*stat)(const char* path, struct stat* info);
+  int (*lstat)(const char* path, struct stat* info);
+  ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
+  // Whether the program may write the file, by its effective user.
+  int (*mayWrite)(const char* path);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  DIR* (*opendir)(const char* path);
+  // Sets errno to 0 before the call, so that a null result tells the end from a failure.
+  dirent* (*readdir)(DIR* folder);
+  int (*closedir)(DIR* folder);
 };
 
 // The calls of the operating system itself.

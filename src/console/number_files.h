@@ -1,5 +1,6 @@
 // Data files of numbers: items separated by commas, blanks or line ends, lines ending in
-// CR LF. The writer replaces a file only once everything is written.
+// CR LF. The writer replaces a file only once everything is written. Only plain files are
+// read or written: a pipe, a device or a socket of the name gives error 75 at once.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,17 @@
 #include <span>
 #include <string>
 
+#include "console/error_code.h"
+
 // Where a data file of this name is on disk: the name itself when it exists, otherwise
 // a file of the current folder whose name differs only in letter case, otherwise the
-// name as given.
-std::string resolveFileName(const std::string& name);
+// name as given. A folder that cannot be read raises its error (57 for a device error),
+// mapped as for the access.
+std::string resolveFileName(const std::string& name, FileAccess access = FileAccess::Read);
+
+// Removes the temporaries (".NAME.PID.N.tmp") that writers of processes that no longer run
+// left in the current folder when they were killed; returns how many.
+int removeStaleTemporaries();
 
 class NumberFileReader {
  public:
@@ -37,7 +45,7 @@ class NumberFileReader {
 class NumberFileWriter {
  public:
   // Starts a replacement of the named file (or a new file). Error 75 when the file exists
-  // without write permission or is a folder. The file on disk changes only at close.
+  // without write permission or is not a plain file. The file on disk changes only at close.
   static NumberFileWriter open(const std::string& name);
   NumberFileWriter(NumberFileWriter&&) noexcept;
   NumberFileWriter& operator=(NumberFileWriter&&) noexcept;
@@ -47,7 +55,9 @@ class NumberFileWriter {
   // One line: the values with a comma between each two, then CR LF.
   void writeLine(std::span<const std::int16_t> values);
   void writeLine(std::initializer_list<std::int16_t> values);
-  // Writes everything to disk and puts it in place of the old file; on failure the old
+  // Writes everything to disk and puts it in place of the old file: by a rename, or by a
+  // rewrite in place where a rename would not keep the file what it was (more than one
+  // name, an owner the program cannot give, a folder it may not write). On failure the old
   // file stays whole and the error code (61 for a full disk, ...) is raised.
   void close();
 

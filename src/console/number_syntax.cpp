@@ -1,5 +1,8 @@
 // The number syntax of keyboard entries and data files: what counts as a number, where it
 // ends and which value it has (formed in double precision; callers round to their type).
+// The text is read one character at a time and only the first significant digits are kept:
+// beyond them a digit counts only for the magnitude and for whether it is zero, which is
+// all the correctly rounded double of the whole digit string depends on.
 #include "console/number_syntax.h"
 
 #include <algorithm>
@@ -9,6 +12,11 @@
 
 namespace {
 
+// A decimal number halfway between two doubles has at most 767 significant digits, so the
+// first 800 and whether any later digit is not zero fix the nearest double.
+constexpr std::size_t keptDigits = 800;
+constexpr long long exponentLimit = 1'000'000'000;
+
 // Before a number only these are skipped; a carriage return there is a terminator.
 bool isSkippedAround(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -16,6 +24,8 @@ bool isSkippedAround(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isIgnoredInside(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isTypeCharacter(char c) { return c == '%' || c == '&' || c == '!' || c == '#'; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -30,171 +40,229 @@ int digitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-
-  bool at(std::size_t index, char c) const { return index < text_.size() && text_[index] == c; }
-  char charAt(std::size_t index) const { return index < text_.size() ? text_[index] : '\0'; }
-  bool inside(std::size_t index) const { return index < text_.size(); }
-
-  std::size_t skipAround(std::size_t index) const {
-    while (inside(index) && isSkippedAround(text_[index])) ++index;
-    return index;
-  }
-  std::size_t skipInside(std::size_t index) const {
-    while (inside(index) && isIgnoredInside(text_[index])) ++index;
-    return index;
-  }
-
- private:
-  std::string_view text_;
-};
-
-// What a number was made of, before its type character is judged.
-struct NumberBody {
-  bool found = false;
-  double value = 0;
-  bool overflow = false;
-  bool hasPointOrExponent = false;
-  std::size_t end = 0;  // just after the last character that belongs to the number
-};
-
-// "&H" hexadecimal, "&O" or "&" octal, starting at the ampersand.
-NumberBody parseRadixNumber(const Scanner& scan, std::size_t index) {
-  NumberBody body;
-  int base = 8;
-  std::size_t next = index + 1;
-  if (upper(scan.charAt(next)) == 'H') {
-    base = 16;
-    ++next;
-  } else if (upper(scan.charAt(next)) == 'O') {
-    ++next;
-  }
-  while (scan.inside(next) && digitValue(scan.charAt(next), base) >= 0) {
-    body.value = body.value * base + digitValue(scan.charAt(next), base);
-    body.found = true;
-    ++next;
-  }
-  body.end = next;
-  body.overflow = std::isinf(body.value);
-  return body;
-}
-
-// The double nearest to digits x 10^exponent; overflow when it lies beyond the double range.
-void formValue(const std::string& digits, long long exponent, NumberBody& body) {
-  const std::size_t firstNonZero = digits.find_first_not_of('0');
-  if (firstNonZero == std::string::npos) return;  // all zeros: the value stays 0
-  const std::string significant = digits.substr(firstNonZero);
-  const std::string text = significant + "e" + std::to_string(exponent);
-  double value = 0;
-  const auto [ptr, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status == std::errc::result_out_of_range) {
-    // Too large or too small for a double; only too large is an error.
-    const long long magnitude = static_cast<long long>(significant.size()) + exponent;
-    body.overflow = magnitude > 0;
-    return;
-  }
-  body.value = value;
-  body.overflow = std::isinf(value);
-}
-
-// Sign, digits with at most one point, and an exponent, with blanks, tabs, line feeds and
-// carriage returns between the characters ignored.
-NumberBody parseDecimalNumber(const Scanner& scan, std::size_t index) {
-  constexpr long long exponentLimit = 1'000'000'000;
-  NumberBody body;
-  const bool hasSign = scan.at(index, '+') || scan.at(index, '-');
-  const bool negative = scan.at(index, '-');
-  if (hasSign) ++index;
-  body.end = index;
-
-  std::string digits;
-  long long digitsBehindPoint = 0;
-  bool sawPoint = false;
-  std::size_t next = index;
-  // Blanks count as inside the number only once its first character has come.
-  bool started = hasSign;
-  for (;;) {
-    const std::size_t candidate = started ? scan.skipInside(next) : next;
-    started = true;
-    const char c = scan.charAt(candidate);
-    if (!scan.inside(candidate)) break;
-    if (isDecimalDigit(c)) {
-      digits += c;
-      if (sawPoint) ++digitsBehindPoint;
-    } else if (c == '.' && !sawPoint) {
-      sawPoint = true;
-    } else {
-      break;
-    }
-    next = candidate + 1;
-  }
-  if (digits.empty()) return body;  // only the sign is consumed
-  body.found = true;
-  body.end = next;
-  body.hasPointOrExponent = sawPoint;
-
-  long long exponent = 0;
-  std::size_t letter = scan.skipInside(next);
-  if (upper(scan.charAt(letter)) == 'E' || upper(scan.charAt(letter)) == 'D') {
-    std::size_t cursor = scan.skipInside(letter + 1);
-    bool exponentNegative = false;
-    if (scan.at(cursor, '+') || scan.at(cursor, '-')) {
-      exponentNegative = scan.at(cursor, '-');
-      cursor = scan.skipInside(cursor + 1);
-    }
-    // Without a digit the letter is no exponent and stays for the caller.
-    if (isDecimalDigit(scan.charAt(cursor))) {
-      while (isDecimalDigit(scan.charAt(cursor))) {
-        exponent = std::min(exponent * 10 + (scan.charAt(cursor) - '0'), exponentLimit);
-        body.end = cursor + 1;
-        cursor = scan.skipInside(cursor + 1);
-      }
-      if (exponentNegative) exponent = -exponent;
-      body.hasPointOrExponent = true;
-    }
-  }
-
-  formValue(digits, exponent - digitsBehindPoint, body);
-  if (negative) body.value = -body.value;
-  return body;
+std::size_t skipAround(std::string_view text, std::size_t index) {
+  while (index < text.size() && isSkippedAround(text[index])) ++index;
+  return index;
 }
 
 bool isWholeInteger(double value) {
   return value == std::trunc(value) && value >= -32768 && value <= 32767;
 }
 
+struct FormedValue {
+  double value = 0;
+  bool overflow = false;
+};
+
+// The double nearest to significant x 10^exponent, where dropped more digits followed the
+// kept ones (droppedNonZero when one of them was not zero); overflow beyond the double range.
+FormedValue formValue(const std::string& significant, long long dropped, bool droppedNonZero,
+                      long long exponent) {
+  FormedValue formed;
+  if (significant.empty()) return formed;  // all zeros: the value stays 0
+  std::string text = significant;
+  long long scale = exponent + dropped;
+  // One digit 1 in place of the dropped ones lies strictly between the same neighbours.
+  if (droppedNonZero) {
+    text += '1';
+    --scale;
+  }
+  text += 'e';
+  text += std::to_string(scale);
+  double value = 0;
+  const auto [ptr, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (status == std::errc::result_out_of_range) {
+    // Too large or too small for a double; only too large is an error.
+    const long long magnitude = static_cast<long long>(significant.size()) + dropped + exponent;
+    formed.overflow = magnitude > 0;
+    return formed;
+  }
+  formed.value = value;
+  formed.overflow = std::isinf(value);
+  return formed;
+}
+
 }  // namespace
 
-ParsedNumber parseNumber(std::string_view text) {
-  const Scanner scan(text);
+NumberScanner::NumberScanner() { significant_.reserve(keptDigits); }
+
+void NumberScanner::addDigit(char c) {
+  anyDigit_ = true;
+  if (sawPoint_) ++digitsBehindPoint_;
+  if (significant_.empty() && c == '0') return;  // a leading zero
+  if (significant_.size() < keptDigits) {
+    significant_ += c;
+  } else {
+    ++droppedDigits_;
+    if (c != '0') droppedNonZero_ = true;
+  }
+}
+
+bool NumberScanner::takeTypeCharacter(char c, std::size_t index, std::size_t numberEnd) {
+  // A type character counts only directly behind the number.
+  if (index == numberEnd && isTypeCharacter(c)) typeCharacter_ = c;
+  state_ = State::Done;
+  return false;
+}
+
+// Sign, digits with at most one point: blanks count as inside the number only once its
+// first character has come.
+bool NumberScanner::takeMantissa(char c, std::size_t index) {
+  if (started_ && isIgnoredInside(c)) return true;
+  started_ = true;
+  if (isDecimalDigit(c)) {
+    addDigit(c);
+    mantissaEnd_ = index + 1;
+    return true;
+  }
+  if (c == '.' && !sawPoint_) {
+    sawPoint_ = true;
+    mantissaEnd_ = index + 1;
+    return true;
+  }
+  if (!anyDigit_) {  // only the sign is consumed
+    state_ = State::Done;
+    return false;
+  }
+  state_ = State::AfterMantissa;
+  return takeAfterMantissa(c, index);
+}
+
+bool NumberScanner::takeAfterMantissa(char c, std::size_t index) {
+  if (isIgnoredInside(c)) return true;
+  if (upper(c) == 'E' || upper(c) == 'D') {
+    state_ = State::ExponentSign;
+    return true;
+  }
+  return takeTypeCharacter(c, index, mantissaEnd_);
+}
+
+bool NumberScanner::takeExponentDigit(char c, std::size_t index) {
+  if (isDecimalDigit(c)) {
+    hasExponent_ = true;
+    exponent_ = std::min(exponent_ * 10 + (c - '0'), exponentLimit);
+    exponentEnd_ = index + 1;
+    state_ = State::ExponentDigits;
+    return true;
+  }
+  if (isIgnoredInside(c)) return true;
+  if (!hasExponent_) {
+    // Without a digit the letter is no exponent, and what stands at the number's end is
+    // a blank or the letter: no type character.
+    state_ = State::Done;
+    return false;
+  }
+  return takeTypeCharacter(c, index, exponentEnd_);
+}
+
+bool NumberScanner::take(char c) {
+  const std::size_t index = taken_++;
+  switch (state_) {
+    case State::Start:
+      if (c == '&') {
+        radix_ = true;
+        state_ = State::RadixPrefix;
+        return true;
+      }
+      state_ = State::Mantissa;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        signEnd_ = index + 1;
+        started_ = true;
+        return true;
+      }
+      return takeMantissa(c, index);
+    case State::RadixPrefix:
+      state_ = State::RadixDigits;
+      if (upper(c) == 'H') {
+        base_ = 16;
+        return true;
+      }
+      if (upper(c) == 'O') return true;
+      [[fallthrough]];
+    case State::RadixDigits:
+      if (digitValue(c, base_) >= 0) {
+        radixValue_ = radixValue_ * base_ + digitValue(c, base_);
+        radixFound_ = true;
+        radixEnd_ = index + 1;
+        return true;
+      }
+      if (!radixFound_) {
+        state_ = State::Done;
+        return false;
+      }
+      return takeTypeCharacter(c, index, radixEnd_);
+    case State::Mantissa:
+      return takeMantissa(c, index);
+    case State::AfterMantissa:
+      return takeAfterMantissa(c, index);
+    case State::ExponentSign:
+      if (isIgnoredInside(c)) return true;
+      if (c == '+' || c == '-') {
+        exponentNegative_ = c == '-';
+        state_ = State::ExponentAfterSign;
+        return true;
+      }
+      return takeExponentDigit(c, index);
+    case State::ExponentAfterSign:
+    case State::ExponentDigits:
+      return takeExponentDigit(c, index);
+    case State::Done:
+      return false;
+  }
+  return false;
+}
+
+ParsedNumber NumberScanner::finish() const {
   ParsedNumber result;
-  const std::size_t start = scan.skipAround(0);
-  const NumberBody body =
-      scan.at(start, '&') ? parseRadixNumber(scan, start) : parseDecimalNumber(scan, start);
-  if (!body.found) {
-    result.end = scan.skipAround(scan.at(start, '&') ? start : body.end);
-    return result;
+  double value = 0;
+  bool overflow = false;
+  bool hasPointOrExponent = false;
+  std::size_t end = 0;
+  if (radix_) {
+    if (!radixFound_) return result;  // nothing consumed, not even the ampersand
+    value = radixValue_;
+    overflow = std::isinf(value);
+    end = radixEnd_;
+  } else {
+    if (!anyDigit_) {
+      result.end = signEnd_;
+      return result;
+    }
+    hasPointOrExponent = sawPoint_ || hasExponent_;
+    const long long exponent = exponentNegative_ ? -exponent_ : exponent_;
+    const FormedValue formed = formValue(significant_, droppedDigits_, droppedNonZero_,
+                                         exponent - digitsBehindPoint_);
+    value = negative_ ? -formed.value : formed.value;
+    overflow = formed.overflow;
+    end = hasExponent_ ? exponentEnd_ : mantissaEnd_;
   }
 
-  std::size_t end = body.end;
-  if (body.overflow) {
+  if (overflow) {
     result.status = NumberStatus::Overflow;
   } else {
-    result.value = body.value == 0 ? 0 : body.value;  // no negative zero
+    result.value = value == 0 ? 0 : value;  // no negative zero
   }
-  const char typeCharacter = scan.charAt(end);
-  if (scan.inside(end) && (typeCharacter == '%' || typeCharacter == '&' ||
-                           typeCharacter == '!' || typeCharacter == '#')) {
+  if (typeCharacter_ != 0) {
     ++end;
-    const bool misused = (typeCharacter == '%' && !isWholeInteger(body.value)) ||
-                         (typeCharacter == '&' && body.hasPointOrExponent);
+    const bool misused = (typeCharacter_ == '%' && !isWholeInteger(value)) ||
+                         (typeCharacter_ == '&' && hasPointOrExponent);
     if (misused && result.status == NumberStatus::Ok) {
       result.status = NumberStatus::TypeMismatch;
       result.value = 0;
     }
   }
-  result.end = scan.skipAround(end);
+  result.end = end;
+  return result;
+}
+
+ParsedNumber parseNumber(std::string_view text) {
+  const std::size_t start = skipAround(text, 0);
+  NumberScanner scanner;
+  for (std::size_t index = start; index < text.size(); ++index) {
+    if (!scanner.take(text[index])) break;
+  }
+  ParsedNumber result = scanner.finish();
+  result.end = skipAround(text, start + result.end);
   return result;
 }

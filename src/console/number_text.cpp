@@ -54,7 +54,7 @@ RoundedDigits roundToSingleDigits(float magnitude) {
 
 std::string exponentForm(const RoundedDigits& rounded) {
   std::string text(1, rounded.digits[0]);
-  if (rounded.digits.size() > 1) text += "." + rounded.digits.substr(1);
+  if (rounded.digits.size() > 1) text.append(".").append(rounded.digits, 1);
   const int exponent = std::abs(rounded.exponent);
   text += rounded.exponent < 0 ? "E-" : "E+";
   if (exponent < 10) text += '0';
@@ -66,7 +66,9 @@ std::string plainForm(const RoundedDigits& rounded) {
   const std::string& digits = rounded.digits;
   const int count = static_cast<int>(digits.size());
   if (rounded.exponent < 0) {
-    return "." + std::string(static_cast<std::size_t>(-rounded.exponent - 1), '0') + digits;
+    std::string text(1, '.');
+    text.append(static_cast<std::size_t>(-rounded.exponent - 1), '0');
+    return text + digits;
   }
   const int wholeDigits = rounded.exponent + 1;
   if (count <= wholeDigits) return digits + std::string(static_cast<std::size_t>(wholeDigits - count), '0');

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/new_files.h"
+#include "console/number_files.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_commands.h"
 #include "hardware/hardware_editor.h"
@@ -100,6 +101,8 @@ void mainMenu(Session& session) {
 
 RunOutcome startUp(Console& console) {
   Session session{console, {}, {}};
+  // What writers killed in an earlier run left half made is of no use to anyone.
+  removeStaleTemporaries();
   try {
     const float countValue = readRobotCountValue();
     session.workspace.robotCount = robotCountFromValue(countValue);

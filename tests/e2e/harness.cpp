@@ -91,11 +91,7 @@ std::vector<std::string> childEnvironment(const Environment& changes) {
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1");
   env.emplace_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
-  std::string lsan = "LSAN_OPTIONS=print_suppressions=0";
-#ifdef ZOZIZAVI_LSAN_SUPPRESSIONS
-  lsan += ":suppressions=" ZOZIZAVI_LSAN_SUPPRESSIONS;
-#endif
-  env.push_back(lsan);
+  env.emplace_back("LSAN_OPTIONS=print_suppressions=0");
   for (const std::string& change : changes) {
     std::erase_if(env, [&](const std::string& item) {
       return variableName(item) == variableName(change);
@@ -235,7 +231,8 @@ std::string EditorProcess::row(int row) const {
 std::string EditorProcess::screenText() const {
   std::string text;
   for (int r = 1; r <= rows(); ++r) {
-    text += (r < 10 ? " " : "") + std::to_string(r) + "|" + row(r) + "\n";
+    if (r < 10) text += ' ';
+    text += std::to_string(r) + "|" + row(r) + "\n";
   }
   return text;
 }

@@ -149,7 +149,7 @@ class EditorProcess {
   // What the child wrote to standard error so far.
   std::string stderrText() const;
 
-  // The child's process id.
+  // The child's process number, for looking at it under /proc.
   pid_t pid() const { return pid_; }
 
  private:

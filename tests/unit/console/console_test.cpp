@@ -146,6 +146,7 @@ const KeyText Del = extendedKey(scan::Delete);
 const KeyText CtrlLeft = extendedKey(scan::CtrlLeft);
 const KeyText CtrlRight = extendedKey(scan::CtrlRight);
 const KeyText CtrlEnd = extendedKey(scan::CtrlEnd);
+const KeyText F1 = extendedKey(scan::F1);
 
 class LineEditor : public ConsoleFixture, public ::testing::WithParamInterface<EditCase> {};
 
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  U"one Xtwo"},
         EditCase{"ctrl+right goes to the next word",
                  U"one two" + Home + CtrlRight + U"T", U"one Two"},
-        EditCase{"function keys are ignored", U"a" + extendedKey(scan::F1) + U"b", U"ab"},
+        EditCase{"function keys are ignored", U"a" + F1 + U"b", U"ab"},
         EditCase{"letters above 127 are one character each", U"caf\u00e9", U"caf\u00e9"},
         EditCase{"blanks are kept", U"  x  ", U"  x  "}));
 

@@ -3,11 +3,18 @@
 #include "console/number_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -98,6 +105,39 @@ INSTANTIATE_TEST_SUITE_P(EndOfFile, ReadInteger, ::testing::Values(
     // A zero byte is no blank: it begins an item, which then is empty.
     ReaderCase{"ZeroByteBeginsAnItem", std::string(" \0 5", 4), {{0}, {5}, endOfFile}},
     ReaderCase{"ZeroByteAtTheEnd", std::string("5,\0", 3), {{5}, {0}, endOfFile}}));
+
+// Zero bytes inside a line end or just before it are dropped with it, as a file of two-byte
+// characters has them; where no line end follows they begin an item as anywhere else.
+INSTANTIATE_TEST_SUITE_P(ZeroBytesAndLineEnds, ReadInteger, ::testing::Values(
+    ReaderCase{"BetweenCarriageReturnAndLineFeed", std::string("1\r\0\n2\r\0\0\n3", 10),
+               {{1}, {2}, {3}, endOfFile}},
+    ReaderCase{"EmptyLineWithAZeroByte", std::string("1\r\n\r\0\n2", 8), {{1}, {0}, {2}, endOfFile}},
+    ReaderCase{"AfterBlanksBeforeALineEnd", std::string("1 \0\r\n2 \0\n3", 11),
+               {{1}, {2}, {3}, endOfFile}},
+    ReaderCase{"TwoByteCharacters", std::string("6\0" "1\0\r\0\n\0" "1\0" "7\0\r\0\n\0", 16),
+               {{61}, {17}, {0}, endOfFile}},
+    ReaderCase{"AfterACarriageReturnWithoutLineFeed", std::string("1\r\0" "5", 4),
+               {{1}, {5}, endOfFile}},
+    ReaderCase{"AfterACarriageReturnAtTheEnd", std::string("1\r\0", 3), {{1}, {0}, endOfFile}},
+    ReaderCase{"AfterBlanksBeforeAComma", std::string("1 \0,2", 5), {{1}, {0}, {2}, endOfFile}},
+    ReaderCase{"AfterBlanksBeforeBlanks", std::string("1 \0 \r\n2", 7), {{1}, {0}, {2}, endOfFile}}));
+
+// Items far longer than the read buffer are converted as they come and give the value of
+// their whole text.
+const std::string longRun(3'000'000, '0');
+INSTANTIATE_TEST_SUITE_P(LongItems, ReadInteger, ::testing::Values(
+    ReaderCase{"LeadingZeros", longRun + "17,-" + longRun + "3\r\n", {{17}, {-3}, endOfFile}},
+    // The value is formed in double precision first: 2.5000...01 is the double 2.5.
+    ReaderCase{"LongFraction", "0." + longRun + "1E3000001\r\n2.5" + longRun + "1",
+               {{1}, {2}, endOfFile}},
+    ReaderCase{"HalfwayWithLongZeros", "2.5" + longRun + ",3.5" + longRun, {{2}, {4}, endOfFile}},
+    ReaderCase{"LongExponent", "7E" + longRun + "2,7E-" + longRun + "2",
+               {{700}, {0}, endOfFile}},
+    ReaderCase{"HugeIntegerPart", "1" + longRun + ",5", {fails(6), {5}, endOfFile}},
+    ReaderCase{"TextBehindTheNumber", "12" + std::string(3'000'000, 'x') + ",4",
+               {{12}, {4}, endOfFile}},
+    ReaderCase{"TypeCharacterBehindLongDigits", longRun + "2.5%," + longRun + "9%",
+               {fails(13), {9}, endOfFile}}));
 
 INSTANTIATE_TEST_SUITE_P(Conversion, ReadInteger, ::testing::Values(
     ReaderCase{"RoundsHalfToEven", "2.5,3.5,-2.5,-3.5,7.0,2.51",
@@ -471,6 +511,287 @@ TEST(ReadFailures, DeviceErrorWhileReading) {
   failure = EIO;
   seam.calls().read = failingRead;
   EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::DeviceIoError);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that are not plain files
+
+// A pipe without a writer, a socket and devices of the name: refused with 75 at once,
+// neither waiting for a writer nor reading without end.
+TEST(NotAPlainFile, ReaderAndWriterRefuseItAtOnce) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo("PIPE.DAT", 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "SOCKET.DAT");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/zero", "ZERO.DAT");
+  fs::create_symlink("/dev/null", "NULL.DAT");
+  for (const char* name : {"PIPE.DAT", "pipe.dat", "SOCKET.DAT", "ZERO.DAT", "NULL.DAT"}) {
+    EXPECT_EQ(errorOf([&] { NumberFileReader::open(name); }), error::PathFileAccessError) << name;
+    EXPECT_EQ(errorOf([&] { NumberFileWriter::open(name); }), error::PathFileAccessError) << name;
+  }
+  ::close(sock);
+  EXPECT_EQ(folderNames(),
+            (std::vector<std::string>{"NULL.DAT", "PIPE.DAT", "SOCKET.DAT", "ZERO.DAT"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Rewriting in place
+
+ino_t inodeOf(const char* name) {
+  struct stat info;
+  EXPECT_EQ(::stat(name, &info), 0);
+  return info.st_ino;
+}
+
+void writeTwoLines(const char* name) {
+  NumberFileWriter writer = NumberFileWriter::open(name);
+  writer.writeLine({1, 2});
+  writer.writeLine({3});
+  writer.close();
+}
+
+TEST(InPlace, AFileWithASecondNameStaysOneFile) {
+  TempFolder folder;
+  folder.write("ROBOT.ZRV", std::string(5000, '9') + "\r\n");
+  fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+  const ino_t before = inodeOf("ROBOT.ZRV");
+  writeTwoLines("ROBOT.ZRV");
+  EXPECT_EQ(folder.read("ROBOT.ZRV"), "1,2\r\n3\r\n");
+  EXPECT_EQ(folder.read("COPY.ZRV"), "1,2\r\n3\r\n");
+  EXPECT_EQ(inodeOf("ROBOT.ZRV"), before);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
+}
+
+int refuseNewFiles(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return systemFileCalls().open(path, flags, mode);
+}
+int refuseOwner(int, uid_t, gid_t) {
+  errno = EPERM;
+  return -1;
+}
+
+// A folder the program may not write, and an owner it may not give: the file is rewritten
+// in place and keeps its owner, its mode and its place.
+TEST(InPlace, WhereNoNewFileCanTakeItsPlace) {
+  struct Case {
+    const char* label;
+    void (*install)(FileSystemCalls&);
+  };
+  const Case cases[] = {
+      {"folder not writable", [](FileSystemCalls& c) { c.open = refuseNewFiles; }},
+      {"owner cannot be given", [](FileSystemCalls& c) { c.fchown = refuseOwner; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    folder.write("ZARVDAT1.DAT", "7\r\n");
+    ::chmod("ZARVDAT1.DAT", 0604);
+    // Someone else's file, as far as the owner check goes (root may hand it over).
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown("ZARVDAT1.DAT", 4321, 4321), 0);
+    }
+    const ino_t before = inodeOf("ZARVDAT1.DAT");
+    FileSystemCallsOverride seam;
+    c.install(seam.calls());
+    writeTwoLines("ZARVDAT1.DAT");
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "1,2\r\n3\r\n");
+    EXPECT_EQ(inodeOf("ZARVDAT1.DAT"), before);
+    EXPECT_EQ(permissionsOf("ZARVDAT1.DAT"), 0604u);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+  }
+}
+
+TEST(InPlace, NewFileInAFolderThatRefusesNewFilesIsRefused) {
+  TempFolder folder;
+  FileSystemCallsOverride seam;
+  seam.calls().open = refuseNewFiles;
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("NEW.ZRV"); }), error::PermissionDenied);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{});
+}
+
+// What the fake disk does in place: the errno of the reservation, and how many bytes the
+// positioned writes still take.
+int reservation = 0;
+std::size_t pwriteBytesLeft = 0;
+int pwrites = 0;
+
+int fakeReservation(int fd, off_t offset, off_t length) {
+  if (reservation != 0) {
+    errno = reservation;
+    return -1;
+  }
+  return systemFileCalls().fallocate(fd, offset, length);
+}
+// Fails once when the bytes run out; the old bytes then fit again where they were.
+ssize_t pwriteUntilFull(int fd, const void* data, std::size_t size, off_t offset) {
+  ++pwrites;
+  if (pwriteBytesLeft == 0) {
+    pwriteBytesLeft = SIZE_MAX;
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t count = std::min(size, pwriteBytesLeft);
+  pwriteBytesLeft -= count;
+  return systemFileCalls().pwrite(fd, data, count, offset);
+}
+
+struct InPlaceCase {
+  const char* label;
+  std::size_t oldLength;
+  int reservation;
+  std::size_t bytesTheDiskTakes;
+  int expected;
+  int pwritesAtMost;  // -1 for any number
+};
+
+// A file with a second name grows or shrinks in place. A full disk fails before an old byte
+// changes, where the file system can reserve room and where it cannot; whatever fails, the
+// old bytes are back.
+TEST(InPlace, AFailureLeavesTheOldBytes) {
+  const InPlaceCase cases[] = {
+      {"grows", 10, 0, SIZE_MAX, 0, -1},
+      {"shrinks", 20000, 0, SIZE_MAX, 0, -1},
+      {"no room to reserve", 10, ENOSPC, SIZE_MAX, error::DiskFull, 0},
+      {"reserving fails", 10, EIO, SIZE_MAX, error::DeviceIoError, 0},
+      {"cannot reserve, grows", 10, EOPNOTSUPP, SIZE_MAX, 0, -1},
+      {"cannot reserve, disk full beyond the old end", 10, EOPNOTSUPP, 100, error::DiskFull, -1},
+      {"disk full over the old bytes", 20000, 0, 3000, error::DiskFull, -1},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const std::string old = std::string(c.oldLength - 2, '8') + "\r\n";
+    folder.write("ROBOT.ZRV", old);
+    fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+    FileSystemCallsOverride seam;
+    reservation = c.reservation;
+    pwriteBytesLeft = c.bytesTheDiskTakes;
+    pwrites = 0;
+    seam.calls().fallocate = fakeReservation;
+    seam.calls().pwrite = pwriteUntilFull;
+    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV");
+    std::string expected;
+    for (std::int16_t line = 0; line < 1000; ++line) {
+      writer.writeLine({-1234, line});
+      expected += "-1234," + std::to_string(line) + "\r\n";
+    }
+    EXPECT_EQ(errorOf([&] { writer.close(); }), c.expected);
+    pwriteBytesLeft = SIZE_MAX;
+    EXPECT_EQ(folder.read("ROBOT.ZRV"), c.expected == 0 ? expected : old);
+    EXPECT_EQ(folder.read("COPY.ZRV"), folder.read("ROBOT.ZRV"));
+    if (c.pwritesAtMost >= 0) {
+      EXPECT_LE(pwrites, c.pwritesAtMost);
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Temporaries
+
+TEST(Temporary, IsReadableByItsOwnerOnlyUntilItTakesItsPlace) {
+  TempFolder folder;
+  folder.write("OLD.DAT", "1\r\n");
+  ::chmod("OLD.DAT", 0644);
+  const mode_t previousMask = ::umask(0);
+  for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
+    SCOPED_TRACE(name);
+    NumberFileWriter writer = NumberFileWriter::open(name);
+    writer.writeLine({2});
+    std::vector<std::string> temporaries;
+    for (const std::string& entry : folderNames()) {
+      if (entry.ends_with(".tmp")) temporaries.push_back(entry);
+    }
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_EQ(permissionsOf(temporaries[0].c_str()), 0600u);
+    writer.close();
+  }
+  ::umask(previousMask);
+  EXPECT_EQ(permissionsOf("OLD.DAT"), 0644u);
+  EXPECT_EQ(permissionsOf("NEW.DAT"), 0666u);
+}
+
+// A process number that no process has: one of a child that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
+  TempFolder folder;
+  const std::string ended = std::to_string(endedProcess());
+  const std::string own = std::to_string(::getpid());
+  const std::vector<std::string> stale = {".ZARVDAT1.DAT." + ended + ".0.tmp",
+                                          ".KEEP.ZRV." + ended + ".17.tmp"};
+  const std::vector<std::string> kept = {
+      ".ZARVDAT2.DAT." + own + ".0.tmp",  // this process is writing it
+      ".ZARVDAT3.DAT.1.0.tmp",            // process 1 runs
+      "ZARVDAT4.DAT." + ended + ".0.tmp",  // not hidden: not a temporary of the program
+      "." + ended + ".0.tmp",              // no file name in it
+      ".ZARVDAT5.DAT." + ended + ".x.tmp",
+      ".ZARVDAT6.DAT." + ended + ".0.tmpx",
+      ".ZARVDAT7.DAT.12a.0.tmp",
+      "ZARVDAT1.DAT",
+  };
+  for (const std::string& name : stale) folder.write(name, "half");
+  for (const std::string& name : kept) folder.write(name, "keep");
+  fs::create_directory(".FOLDER." + ended + ".0.tmp");
+  EXPECT_EQ(removeStaleTemporaries(), 2);
+  std::vector<std::string> expected = kept;
+  expected.push_back(".FOLDER." + ended + ".0.tmp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(), expected);
+}
+
+// ---------------------------------------------------------------------------------------
+// A folder that cannot be read
+
+DIR* failingOpendir(const char*) {
+  errno = failure;
+  return nullptr;
+}
+dirent* failingReaddir(DIR*) {
+  errno = failure;
+  return nullptr;
+}
+
+// With the name in other letter case on disk, a failing scan must not lead to a second file
+// under the name as typed.
+TEST(FolderScanFailure, RaisesItsErrorAndWritesNothing) {
+  struct Case {
+    const char* label;
+    int errnoValue;
+    void (*install)(FileSystemCalls&);
+    int expected;
+  };
+  const Case cases[] = {
+      {"opendir", EIO, [](FileSystemCalls& c) { c.opendir = failingOpendir; }, 57},
+      {"readdir", EIO, [](FileSystemCalls& c) { c.readdir = failingReaddir; }, 57},
+      {"opendir refused", EACCES, [](FileSystemCalls& c) { c.opendir = failingOpendir; }, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    folder.write("zarvdat1.dat", "5\r\n");
+    FileSystemCallsOverride seam;
+    failure = c.errnoValue;
+    c.install(seam.calls());
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT"); }), c.expected);
+    EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.expected);
+    // The exact name needs no scan.
+    EXPECT_EQ(errorOf([] { NumberFileReader::open("zarvdat1.dat"); }), 0);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"zarvdat1.dat"});
+  }
 }
 
 }  // namespace

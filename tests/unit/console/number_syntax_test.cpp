@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -124,6 +126,39 @@ INSTANTIATE_TEST_SUITE_P(Overflow, NumberSyntax, ::testing::Values(
     SyntaxCase{std::string(400, '9'), 0, 400, NumberStatus::Overflow},
     SyntaxCase{"&H" + std::string(300, 'F'), 0, 302, NumberStatus::Overflow},
     SyntaxCase{"1E309%", 0, 6, NumberStatus::Overflow}));
+
+// Items far longer than any double needs: only the first 800 significant digits are kept,
+// the rest counts for the magnitude and for whether it is zero, and the value is the same
+// as that of the whole digit string.
+const std::string manyZeros(100000, '0');
+// Builds an item from pieces by appending, which keeps GCC's overlap check quiet at -O3.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+// Exactly halfway between 1 and the next double up.
+const std::string halfwayAboveOne = "1.00000000000000011102230246251565404236316680908203125";
+
+INSTANTIATE_TEST_SUITE_P(LongItems, NumberSyntax, ::testing::Values(
+    SyntaxCase{joined({manyZeros, "1"}), 1, 100001},
+    SyntaxCase{joined({manyZeros, "7%"}), 7, 100002},
+    SyntaxCase{joined({manyZeros, "1.5%"}), 0, 100004, NumberStatus::TypeMismatch},
+    SyntaxCase{joined({"0.", manyZeros, "1E100001"}), 1, 100010},
+    SyntaxCase{joined({"0.", manyZeros, "1"}), 0, 100003},
+    SyntaxCase{joined({"1", manyZeros, "E-100000"}), 1, 100009},
+    SyntaxCase{joined({"1", manyZeros}), 0, 100001, NumberStatus::Overflow},
+    SyntaxCase{joined({"-1", manyZeros, "%"}), 0, 100003, NumberStatus::Overflow},
+    SyntaxCase{joined({"1E", manyZeros, "3"}), 1000, 100003},
+    SyntaxCase{joined({"1E-", manyZeros, "3"}), 0.001, 100004},
+    SyntaxCase{joined({"&H", manyZeros, "1F"}), 31, 100004},
+    // A tie goes to the even neighbour; any later digit that is not zero decides upward,
+    // however far behind it stands.
+    SyntaxCase{joined({halfwayAboveOne, manyZeros}), 1, halfwayAboveOne.size() + 100000},
+    SyntaxCase{joined({halfwayAboveOne, manyZeros, "1"}), std::nextafter(1.0, 2.0),
+               halfwayAboveOne.size() + 100001},
+    SyntaxCase{joined({std::string(900, '1'), "E-899"}), 1.1111111111111112, 905},
+    SyntaxCase{joined({"2", std::string(1000, '0'), "1E-1001"}), 2, 1008}));
 
 // A minus zero would show as "-0" on the screen.
 TEST(NumberSyntaxValue, MinusZeroIsPlainZero) {

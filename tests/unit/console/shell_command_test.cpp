@@ -212,7 +212,7 @@ TEST_F(DirCommand, SlashPPausesAfterEachScreenful) {
 }
 
 TEST_F(DirCommand, WithoutSlashPTheListingRunsOnWithoutWaiting) {
-  for (int i = 0; i < 45; ++i) file("F" + std::to_string(i));
+  for (int i = 0; i < 45; ++i) file(std::string("F") + std::to_string(i));
   console.runShellCommand("DIR");
   EXPECT_TRUE(terminal.snapshots.empty());
   EXPECT_NE(row(22).find("45 File(s)"), std::string::npos) << row(22);

@@ -188,7 +188,7 @@ const LayoutCase layoutCases[] = {
      [](const RobotProgram& p) {
        std::string bytes;
        for (int y = 1; y <= ProgramRows; ++y) {
-         for (int x = 1; x <= ProgramColumns; ++x) bytes += " " + std::to_string(p.at(x, y));
+         for (int x = 1; x <= ProgramColumns; ++x) bytes.append(" ").append(std::to_string(p.at(x, y)));
        }
        return bytes;
      }},
