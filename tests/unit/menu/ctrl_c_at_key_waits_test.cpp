@@ -67,7 +67,13 @@ TEST_P(CtrlCAtKeyWait, IsAKeyAndTheSessionGoesOnToASavingQuit) {
   const WaitCase& c = GetParam();
   folder.write("ZRVMAX.DAT", "1\r\n");
   folder.write("ZARVDAT1.DAT", robotFile(4));
-  for (int n = 0; n < c.robotFiles; ++n) folder.write("R" + std::to_string(n) + ".ZRV", "1\r\n");
+  for (int n = 0; n < c.robotFiles; ++n) {
+    // Appended piece by piece, which keeps GCC's overlap check quiet at -O3.
+    std::string name = "R";
+    name += std::to_string(n);
+    name += ".ZRV";
+    folder.write(name, "1\r\n");
+  }
   terminal.type(c.keys).type("13\r");
 
   RunOutcome outcome;
