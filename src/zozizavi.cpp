@@ -3,6 +3,7 @@
 // terminal given back first.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -16,54 +17,45 @@ namespace {
 
 constexpr const char* Usage = "usage: zozizavi [DIR] | --help | --version";
 
-// Plain stdio rather than iostreams: the streams' set-up would cost every start.
-void writeText(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-// One line on standard error, after the program's name.
-void complain(const std::string& text) { writeText(stderr, "zozizavi: " + text + "\n"); }
-
 void printHelp() {
-  std::fputs(
-      "usage: zozizavi [DIR]\n"
-      "       zozizavi --help | --version\n"
-      "\n"
-      "Full-screen editor for the robots of a robot battle game: up to six robots,\n"
-      "each a program of 16 x 9 instruction codes and five hardware values, kept in\n"
-      "a folder of text files (a workspace).\n"
-      "\n"
-      "  DIR  the folder of the workspace; the current folder when omitted.\n"
-      "       zozizavi-init DIR makes a new one or adds the files it lacks.\n"
-      "\n"
-      "Files (names in any letter case):\n"
-      "  ZRVMAX.DAT    the number of robots, 1 to 6; read at start, never written\n"
-      "  ZARVDATn.DAT  robot n; read at start, written back at quit (menu choice 13)\n"
-      "  NAME.ZRV      one robot, program and hardware (choices 2 load, 3 save)\n"
-      "  NAME.MOX      one program alone, 9 lines of 16 codes (6 import, 7 export)\n"
-      "  MOX.TXT       the list of instruction codes (zozizavi-init writes it)\n"
-      "\n"
-      "Screens and keys:\n"
-      "  Main menu    a choice from 1 to 13, then Enter; 13 saves every robot and ends\n"
-      "  Grid editor  cursor keys (or the digits 1-9) move; SPACE changes the code:\n"
-      "               type it (direct input, 0 to 270) or pick it with one digit key\n"
-      "               per menu (menu select); Q returns to the menu\n"
-      "  Hardware     Up/Down choose a value, + or Right raises it, - or Left lowers\n"
-      "               it; Q returns to the menu\n"
-      "  File names   a name without extension, then Enter; Enter alone cancels\n"
-      "  Entries      Left/Right, Home/End, Backspace, Del, Ins, Esc erases, Enter\n"
-      "               ends; Ctrl+C ends the program without saving\n"
-      "  Listings and the view: any key goes on\n"
-      "\n"
-      "The window must be at least 80 x 24; row 25 shows when there is room. While the\n"
-      "editor runs, its folder is locked: a second editor on it is refused.\n"
-      "\n"
-      "Exit status: 0 after quit; 1 when the folder holds no workspace, is in use,\n"
-      "or a file fails at start; 2 for a bad argument or folder; 130 after Ctrl+C;\n"
-      "128 + n after signal n.\n"
-      "\n"
-      "More in the manual page: man zozizavi\n",
-      stdout);
+  std::cout
+      << "usage: zozizavi [DIR]\n"
+         "       zozizavi --help | --version\n"
+         "\n"
+         "Full-screen editor for the robots of a robot battle game: up to six robots,\n"
+         "each a program of 16 x 9 instruction codes and five hardware values, kept in\n"
+         "a folder of text files (a workspace).\n"
+         "\n"
+         "  DIR  the folder of the workspace; the current folder when omitted.\n"
+         "       zozizavi-init DIR makes a new one or adds the files it lacks.\n"
+         "\n"
+         "Files (names in any letter case):\n"
+         "  ZRVMAX.DAT    the number of robots, 1 to 6; read at start, never written\n"
+         "  ZARVDATn.DAT  robot n; read at start, written back at quit (menu choice 13)\n"
+         "  NAME.ZRV      one robot, program and hardware (choices 2 load, 3 save)\n"
+         "  NAME.MOX      one program alone, 9 lines of 16 codes (6 import, 7 export)\n"
+         "  MOX.TXT       the list of instruction codes (zozizavi-init writes it)\n"
+         "\n"
+         "Screens and keys:\n"
+         "  Main menu    a choice from 1 to 13, then Enter; 13 saves every robot and ends\n"
+         "  Grid editor  cursor keys (or the digits 1-9) move; SPACE changes the code:\n"
+         "               type it (direct input, 0 to 270) or pick it with one digit key\n"
+         "               per menu (menu select); Q returns to the menu\n"
+         "  Hardware     Up/Down choose a value, + or Right raises it, - or Left lowers\n"
+         "               it; Q returns to the menu\n"
+         "  File names   a name without extension, then Enter; Enter alone cancels\n"
+         "  Entries      Left/Right, Home/End, Backspace, Del, Ins, Esc erases, Enter\n"
+         "               ends; Ctrl+C ends the program without saving\n"
+         "  Listings and the view: any key goes on\n"
+         "\n"
+         "The window must be at least 80 x 24; row 25 shows when there is room. While the\n"
+         "editor runs, its folder is locked: a second editor on it is refused.\n"
+         "\n"
+         "Exit status: 0 after quit; 1 when the folder holds no workspace, is in use,\n"
+         "or a file fails at start; 2 for a bad argument or folder; 130 after Ctrl+C;\n"
+         "128 + n after signal n.\n"
+         "\n"
+         "More in the manual page: man zozizavi\n";
 }
 
 // Exit status after Ctrl+C, as a shell reports a program stopped by an interrupt.
@@ -88,10 +80,10 @@ int main(int argc, char** argv) {
       printHelp();
       return 0;
     case CommandLine::Request::Version:
-      std::fputs("zozizavi " ZOZIZAVI_VERSION "\n", stdout);
+      std::cout << "zozizavi " << ZOZIZAVI_VERSION << "\n";
       return 0;
     case CommandLine::Request::Refused:
-      writeText(stderr, std::string(Usage) + "\n");
+      std::cerr << Usage << "\n";
       return 2;
     case CommandLine::Request::Run:
       break;
@@ -102,20 +94,20 @@ int main(int argc, char** argv) {
   const std::string initCommand = neighbourCommand(argv[0], "zozizavi-init");
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
-      complain(refusal);
+      std::cerr << "zozizavi: " << refusal << "\n";
       return 2;
     }
   }
   if (!folderHoldsWorkspace()) {
-    complain(noWorkspaceMessage(initCommand, line.operand));
+    std::cerr << "zozizavi: " << noWorkspaceMessage(initCommand, line.operand) << "\n";
     return 1;
   }
   // Two sessions on one folder would each write back their own robots at quit, the last
   // one silently undoing the other's work.
   const FolderLock lock = FolderLock::lockCurrentFolder();
   if (lock.state() == FolderLock::State::InUse) {
-    complain(currentFolderAbsolute() + " is in use by " + lock.holderText() +
-             "; nothing was read or written");
+    std::cerr << "zozizavi: " << currentFolderAbsolute() << " is in use by "
+              << lock.holderText() << "; nothing was read or written\n";
     return 1;
   }
 
@@ -130,11 +122,11 @@ int main(int argc, char** argv) {
       return BreakStatus;
     }
     terminal.restore();
-    if (!outcome.message.empty()) complain(outcome.message);
+    if (!outcome.message.empty()) std::cerr << "zozizavi: " << outcome.message << "\n";
     return outcome.exitStatus;
   } catch (const std::exception& failure) {
     // The terminal's destructor has run by now, so the message lands on a sane screen.
-    complain(failure.what());
+    std::cerr << "zozizavi: " << failure.what() << "\n";
     return 1;
   }
 }

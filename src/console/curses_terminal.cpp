@@ -325,17 +325,7 @@ CursesTerminal::CursesTerminal() {
   setUpColors();
 
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
-  if (tooSmall_) {
-    showSizeNotice();
-    return;
-  }
-  // The screen starts blank, and so do wanted_ and drawn_: clearing the window shows the
-  // same as drawing each blank cell would, and the first screen then sends only the cells
-  // that differ from blank.
-  erase();
-  redrawAll_ = false;
-  placeCursor();
-  refresh();
+  showAgain();
 }
 
 CursesTerminal::~CursesTerminal() {

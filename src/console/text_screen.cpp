@@ -1,7 +1,5 @@
 #include "console/text_screen.h"
 
-#include <algorithm>
-
 #include "console/utf8.h"
 
 TextScreen::TextScreen() { clear(); }
@@ -15,8 +13,7 @@ void TextScreen::clear() {
 
 void TextScreen::put(char32_t character) {
   if (cursorPending()) lineEnd();
-  cells_[row_ - 1][column_ - 1] =
-      ScreenCell{std::min(character, ScreenCell::LargestCharacter), color_};
+  cells_[row_ - 1][column_ - 1] = ScreenCell{character, color_};
   ++column_;
   ++revision_;
 }

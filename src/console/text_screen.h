@@ -7,19 +7,13 @@
 #include <cstdint>
 #include <string>
 
-// Four bytes a cell: the screen, and each copy of it a terminal keeps, stay small.
 struct ScreenCell {
-  // Every code point fits in 24 bits; anything larger is kept as the largest value,
-  // which shows as "?" like any value beyond the code points.
-  static constexpr char32_t LargestCharacter = 0xFFFFFF;
-
-  char32_t character : 24 = U' ';
+  char32_t character = U' ';
   // Foreground 0 to 31 on black; 16 and above blink in colour (value - 16).
   std::uint8_t color = 7;
 
   bool operator==(const ScreenCell&) const = default;
 };
-static_assert(sizeof(ScreenCell) == 4);
 
 class TextScreen {
  public:
