@@ -3,7 +3,6 @@
 // terminal given back first.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -17,9 +16,11 @@ namespace {
 
 constexpr const char* Usage = "usage: zozizavi [DIR] | --help | --version";
 
+// Plain stdio rather than the C++ streams: setting those up costs every start-up a good
+// share of the time it takes to show the menu.
 void printHelp() {
-  std::cout
-      << "usage: zozizavi [DIR]\n"
+  std::fputs(
+      "usage: zozizavi [DIR]\n"
          "       zozizavi --help | --version\n"
          "\n"
          "Full-screen editor for the robots of a robot battle game: up to six robots,\n"
@@ -55,8 +56,11 @@ void printHelp() {
          "or a file fails at start; 2 for a bad argument or folder; 130 after Ctrl+C;\n"
          "128 + n after signal n.\n"
          "\n"
-         "More in the manual page: man zozizavi\n";
+         "More in the manual page: man zozizavi\n",
+      stdout);
 }
+
+void printError(const std::string& text) { std::fprintf(stderr, "zozizavi: %s\n", text.c_str()); }
 
 // Exit status after Ctrl+C, as a shell reports a program stopped by an interrupt.
 constexpr int BreakStatus = 130;
@@ -80,10 +84,10 @@ int main(int argc, char** argv) {
       printHelp();
       return 0;
     case CommandLine::Request::Version:
-      std::cout << "zozizavi " << ZOZIZAVI_VERSION << "\n";
+      std::fputs("zozizavi " ZOZIZAVI_VERSION "\n", stdout);
       return 0;
     case CommandLine::Request::Refused:
-      std::cerr << Usage << "\n";
+      std::fprintf(stderr, "%s\n", Usage);
       return 2;
     case CommandLine::Request::Run:
       break;
@@ -94,20 +98,20 @@ int main(int argc, char** argv) {
   const std::string initCommand = neighbourCommand(argv[0], "zozizavi-init");
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
-      std::cerr << "zozizavi: " << refusal << "\n";
+      printError(refusal);
       return 2;
     }
   }
   if (!folderHoldsWorkspace()) {
-    std::cerr << "zozizavi: " << noWorkspaceMessage(initCommand, line.operand) << "\n";
+    printError(noWorkspaceMessage(initCommand, line.operand));
     return 1;
   }
   // Two sessions on one folder would each write back their own robots at quit, the last
   // one silently undoing the other's work.
   const FolderLock lock = FolderLock::lockCurrentFolder();
   if (lock.state() == FolderLock::State::InUse) {
-    std::cerr << "zozizavi: " << currentFolderAbsolute() << " is in use by "
-              << lock.holderText() << "; nothing was read or written\n";
+    printError(currentFolderAbsolute() + " is in use by " + lock.holderText() +
+               "; nothing was read or written");
     return 1;
   }
 
@@ -122,11 +126,11 @@ int main(int argc, char** argv) {
       return BreakStatus;
     }
     terminal.restore();
-    if (!outcome.message.empty()) std::cerr << "zozizavi: " << outcome.message << "\n";
+    if (!outcome.message.empty()) printError(outcome.message);
     return outcome.exitStatus;
   } catch (const std::exception& failure) {
     // The terminal's destructor has run by now, so the message lands on a sane screen.
-    std::cerr << "zozizavi: " << failure.what() << "\n";
+    printError(failure.what());
     return 1;
   }
 }
