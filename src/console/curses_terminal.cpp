@@ -325,7 +325,9 @@ CursesTerminal::CursesTerminal() {
   setUpColors();
 
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
-  showAgain();
+  // The screen itself comes with the first present(): an empty one drawn now would only
+  // be sent before the first real one, while the start-up reads the robot files.
+  if (tooSmall_) showSizeNotice();
 }
 
 CursesTerminal::~CursesTerminal() {
