@@ -380,24 +380,20 @@ void CursesTerminal::setUpColors() {
 void CursesTerminal::present(const TextScreen& screen) {
   const bool tookOver = takeOverAgainIfRestored();
   ringWantedBell();
-  for (int row = 1; row <= TextScreen::Rows; ++row) {
-    for (int column = 1; column <= TextScreen::Columns; ++column) {
-      wanted_[row - 1][column - 1] = screen.cell(row, column);
-    }
-  }
+  wanted_ = &screen;
   cursorRow_ = screen.cursorRow();
   cursorColumn_ = std::min(screen.cursorColumnRaw(), TextScreen::Columns);
   cursorVisible_ = screen.cursorVisible();
-  // While the window is too small its notice stays; the screen waits in wanted_.
+  // While the window is too small its notice stays; the screen waits.
   if (!tooSmall_ || tookOver) showAgain();
 }
 
 void CursesTerminal::draw() {
   if (redrawAll_) erase();
-  const int rows = std::min(LINES, TextScreen::Rows);
+  const int rows = wanted_ == nullptr ? 0 : std::min(LINES, TextScreen::Rows);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < TextScreen::Columns; ++column) {
-      const ScreenCell& cell = wanted_[row][column];
+      const ScreenCell& cell = wanted_->cell(row + 1, column + 1);
       if (!redrawAll_ && cell == drawn_[row][column]) continue;
       drawCell(row, column, cell);
       drawn_[row][column] = cell;

@@ -60,7 +60,9 @@ class CursesTerminal : public Terminal {
   bool colors_ = false;
 
   // The screen as last presented, and what the terminal shows of it.
-  Cells wanted_{};
+  // The console keeps its screen for the whole run, so it is read again, not copied, when
+  // the window changes size or the terminal is taken over again.
+  const TextScreen* wanted_ = nullptr;
   Cells drawn_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

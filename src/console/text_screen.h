@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <string>
 
+// Four bytes a cell, since the screen is kept in more than one copy: a code point needs
+// 21 bits.
 struct ScreenCell {
-  char32_t character = U' ';
+  char32_t character : 24 = U' ';
   // Foreground 0 to 31 on black; 16 and above blink in colour (value - 16).
-  std::uint8_t color = 7;
+  std::uint32_t color : 8 = 7;
 
   bool operator==(const ScreenCell&) const = default;
 };
+static_assert(sizeof(ScreenCell) == 4);
 
 class TextScreen {
  public:
