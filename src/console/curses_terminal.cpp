@@ -214,7 +214,7 @@ int milliseconds(std::chrono::steady_clock::duration duration) {
 // A character the terminal can show in one cell; anything else shows as "?".
 wchar_t displayable(char32_t c) {
   const auto wide = static_cast<wchar_t>(c);
-  if (c == U' ') return wide;
+  if (c >= U' ' && c < 0x7F) return wide;  // most of the screen, without asking the locale
   if (c < 0x20 || c > 0x10FFFF || wcwidth(wide) != 1) return L'?';
   return wide;
 }
@@ -394,9 +394,14 @@ void CursesTerminal::draw() {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < TextScreen::Columns; ++column) {
       const ScreenCell& cell = wanted_->cell(row + 1, column + 1);
-      if (!redrawAll_ && cell == drawn_[row][column]) continue;
+      ScreenCell& shown = drawn_[row][column];
+      // After erase() every cell is a grey blank already.
+      if (redrawAll_ ? cell == ScreenCell{} : cell == shown) {
+        shown = cell;
+        continue;
+      }
       drawCell(row, column, cell);
-      drawn_[row][column] = cell;
+      shown = cell;
     }
   }
   redrawAll_ = false;
