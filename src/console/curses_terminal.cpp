@@ -105,8 +105,9 @@ void leaveCursesModeFromSignal() {
   if (inCursesMode == 0) return;
   inCursesMode = 0;
   const int savedErrno = errno;
-  writeAll(STDOUT_FILENO, resetSequence.data(), resetLength);
+  // Modes first: once the reset sequences show, the terminal is already back in line mode.
   if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &startModes);
+  writeAll(STDOUT_FILENO, resetSequence.data(), resetLength);
   errno = savedErrno;
 }
 

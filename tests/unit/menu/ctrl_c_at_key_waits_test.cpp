@@ -68,11 +68,9 @@ TEST_P(CtrlCAtKeyWait, IsAKeyAndTheSessionGoesOnToASavingQuit) {
   folder.write("ZRVMAX.DAT", "1\r\n");
   folder.write("ZARVDAT1.DAT", robotFile(4));
   for (int n = 0; n < c.robotFiles; ++n) {
-    // Appended piece by piece, which keeps GCC's overlap check quiet at -O3.
     std::string name = "R";
     name += std::to_string(n);
-    name += ".ZRV";
-    folder.write(name, "1\r\n");
+    folder.write(name + ".ZRV", "1\r\n");
   }
   terminal.type(c.keys).type("13\r");
 
