@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_strings.h"
+
 namespace {
 
 // Long enough for the bytes of one key to arrive together even over a slow link, short
@@ -83,10 +85,10 @@ void leaveCursesMode() {
   endwin();
 }
 
-// Appends the terminal's sequence named capability to the prepared reset, if it has one.
-void prepareReset(const char* capability) {
-  const char* sequence = tigetstr(const_cast<char*>(capability));
-  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
+// Appends the terminal's sequence for capability to the prepared reset, if it has one.
+void prepareReset(TerminalCapability capability) {
+  const char* sequence = terminalString(capability);
+  if (sequence == nullptr) return;
   const std::size_t length = std::strlen(sequence);
   if (resetLength + length > resetSequence.size()) return;
   std::memcpy(resetSequence.data() + resetLength, sequence, length);
@@ -280,7 +282,10 @@ CursesTerminal::CursesTerminal() {
   if (inCursesMode != 0 || handlersInstalled) {
     throw std::runtime_error("the terminal is already in use");
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8 keys, character widths, curses' wide
+  // output): numbers, dates and messages are the program's own. Each further category
+  // costs files to read at every start.
+  std::setlocale(LC_CTYPE, "");
   useUtf8WhereNoLocaleIsSet();
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   escapeWindowMs_ = escapeWindowFromEnvironment();
@@ -297,8 +302,7 @@ CursesTerminal::CursesTerminal() {
                              (type != nullptr ? type : "") + "\"");
   }
   // A terminal that cannot place the cursor (TERM=dumb) would show a jumble of the screen.
-  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
-  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+  if (terminalString(TerminalCapability::CursorAddress) == nullptr) {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -311,9 +315,9 @@ CursesTerminal::CursesTerminal() {
   // What endwin() would send, for a signal handler that may not call it: the colours
   // reset, the cursor shown, the full screen left.
   resetLength = 0;
-  prepareReset("sgr0");
-  prepareReset("cnorm");
-  prepareReset("rmcup");
+  prepareReset(TerminalCapability::ExitAttributes);
+  prepareReset(TerminalCapability::CursorNormal);
+  prepareReset(TerminalCapability::ExitFullScreen);
   inCursesMode = 1;
 
   // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys. The decoder reads the

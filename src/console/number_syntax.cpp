@@ -84,7 +84,9 @@ FormedValue formValue(const std::string& significant, long long dropped, bool dr
 
 }  // namespace
 
-NumberScanner::NumberScanner() { significant_.reserve(keptDigits); }
+// The digits grow as they come: the usual short item fits in the string itself and needs
+// no allocation, and a long one still stops at keptDigits.
+NumberScanner::NumberScanner() = default;
 
 void NumberScanner::addDigit(char c) {
   anyDigit_ = true;
