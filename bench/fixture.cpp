@@ -67,7 +67,7 @@ std::string recordText(const RobotProgram& program, const HardwareSettings& hard
 void place(std::string& row, int column, std::string_view text) {
   const auto at = static_cast<std::size_t>(column - 1);
   if (row.size() < at + text.size()) row.resize(at + text.size(), ' ');
-  row.replace(at, text.size(), text);
+  for (std::size_t i = 0; i < text.size(); ++i) row[at + i] = text[i];
 }
 
 }  // namespace
