@@ -79,19 +79,9 @@ std::string noWorkspaceMessage(const std::string& initCommand,
 
 int main(int argc, char** argv) {
   const CommandLine line = parseCommandLine(argc, argv);
-  switch (line.request) {
-    case CommandLine::Request::Help:
-      printHelp();
-      return 0;
-    case CommandLine::Request::Version:
-      std::fputs("zozizavi " ZOZIZAVI_VERSION "\n", stdout);
-      return 0;
-    case CommandLine::Request::Refused:
-      std::fprintf(stderr, "%s\n", Usage);
-      return 2;
-    case CommandLine::Request::Run:
-      break;
-  }
+  const std::optional<int> answered =
+      answerStandardRequest(line, "zozizavi " ZOZIZAVI_VERSION, Usage, printHelp);
+  if (answered) return *answered;
 
   // Found before the folder changes: a path the program was started with is relative to
   // where the user is.

@@ -127,19 +127,9 @@ void makeWorkspace(Report& report, int& robotCount) {
 
 int main(int argc, char** argv) {
   const CommandLine line = parseCommandLine(argc, argv);
-  switch (line.request) {
-    case CommandLine::Request::Help:
-      printHelp();
-      return 0;
-    case CommandLine::Request::Version:
-      std::cout << "zozizavi-init " << ZOZIZAVI_VERSION << "\n";
-      return 0;
-    case CommandLine::Request::Refused:
-      std::cerr << Usage << "\n";
-      return 2;
-    case CommandLine::Request::Run:
-      break;
-  }
+  const std::optional<int> answered =
+      answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
+  if (answered) return *answered;
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
       std::cerr << "zozizavi-init: " << refusal << "\n";

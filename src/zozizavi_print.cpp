@@ -137,19 +137,9 @@ void printHardware(const HardwareSettings& hardware) {
 
 int main(int argc, char** argv) {
   const CommandLine line = parseCommandLine(argc, argv);
-  switch (line.request) {
-    case CommandLine::Request::Help:
-      printHelp();
-      return 0;
-    case CommandLine::Request::Version:
-      std::cout << "zozizavi-print " << ZOZIZAVI_VERSION << "\n";
-      return 0;
-    case CommandLine::Request::Refused:
-      std::cerr << Usage << "\n";
-      return 2;
-    case CommandLine::Request::Run:
-      break;
-  }
+  const std::optional<int> answered =
+      answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
+  if (answered) return *answered;
   if (!line.operand) {
     std::cerr << Usage << "\n";
     return 2;

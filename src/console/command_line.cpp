@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string_view>
 
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -21,6 +22,24 @@ CommandLine parseCommandLine(int argc, char** argv) {
     line.operand = std::string(operand);
   }
   return line;
+}
+
+std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
+                                         const char* usage, void (*printHelp)()) {
+  switch (line.request) {
+    case CommandLine::Request::Help:
+      printHelp();
+      return 0;
+    case CommandLine::Request::Version:
+      std::printf("%s\n", versionLine);
+      return 0;
+    case CommandLine::Request::Refused:
+      std::fprintf(stderr, "%s\n", usage);
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string shellQuoted(const std::string& text) {

@@ -13,6 +13,12 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, char** argv);
 
+// What every program does before its own work: prints the help, the version line
+// ("NAME VERSION") or, for a refused command line, the usage line on standard error, and
+// gives the exit status; nothing when the command line asks the program to run.
+std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
+                                         const char* usage, void (*printHelp)());
+
 // The text as one word for a POSIX shell: as it is when it holds only characters no shell
 // treats specially, otherwise in single quotes.
 std::string shellQuoted(const std::string& text);

@@ -50,3 +50,11 @@ FileSystemCalls& fileSystemCalls() {
   static FileSystemCalls calls = realCalls;
   return calls;
 }
+
+int openRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = fileSystemCalls().open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}

@@ -42,3 +42,6 @@ const FileSystemCalls& systemFileCalls();
 
 // The calls in use; a test may overwrite entries and must put the old table back.
 FileSystemCalls& fileSystemCalls();
+
+// The seam's open, tried again while a signal cuts it short.
+int openRetrying(const char* path, int flags, mode_t mode);

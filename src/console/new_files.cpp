@@ -21,14 +21,6 @@ namespace {
   throw ErrorCode(errorCodeFromErrno(errnoValue, FileAccess::Write), name);
 }
 
-int openRetrying(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = fileSystemCalls().open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Writes all of content to fd; the errno of the failure, or 0.
 int writeAll(int fd, std::string_view content) {
   std::size_t written = 0;

@@ -52,14 +52,6 @@ bool entryExists(const std::string& path) {
   throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
 }
 
-int openRetrying(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = fileSystemCalls().open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
