@@ -1,6 +1,7 @@
 // The command line of the three programs and the shell form of the commands they suggest.
 #include "console/command_line.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +63,14 @@ std::string neighbourCommand(const char* argv0, const std::string& name) {
   const std::size_t slash = self.rfind('/');
   if (slash == std::string_view::npos) return name;
   const std::string neighbour = std::string(self.substr(0, slash + 1)) + name;
-  if (::access(neighbour.c_str(), X_OK) != 0) return name;
-  return shellQuoted(neighbour);
+  if (::access(neighbour.c_str(), X_OK) == 0) return shellQuoted(neighbour);
+  // Started through a link in another folder (~/bin/zozizavi, say): the neighbour lies
+  // beside the file the link leads to.
+  char* real = ::realpath(std::string(self).c_str(), nullptr);
+  if (real == nullptr) return name;
+  std::string resolved = real;
+  ::free(real);
+  resolved = resolved.substr(0, resolved.rfind('/') + 1) + name;
+  if (::access(resolved.c_str(), X_OK) != 0) return name;
+  return shellQuoted(resolved);
 }

@@ -24,6 +24,7 @@ std::optional<int> answerStandardRequest(const CommandLine& line, const char* ve
 std::string shellQuoted(const std::string& text);
 
 // How the user can run the program name that lies beside the running one: the same path
-// as this program was started with when that file is there, otherwise the bare name (the
-// program was found on the PATH, and so is its neighbour).
+// as this program was started with when that file is there, else its path beside the file
+// a link to this program leads to, otherwise the bare name (the program was found on the
+// PATH, and so is its neighbour).
 std::string neighbourCommand(const char* argv0, const std::string& name);

@@ -291,9 +291,6 @@ CursesTerminal::CursesTerminal() {
   escapeWindowMs_ = escapeWindowFromEnvironment();
   startModesSaved = tcgetattr(STDIN_FILENO, &startModes) == 0;
   installHandlers();
-  // Sent at once, before anything else, so that no mouse report or paste marker of an
-  // earlier program comes in while the screen is set up.
-  writeAll(STDOUT_FILENO, StartResets.data(), StartResets.size());
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     removeHandlers();
@@ -312,6 +309,10 @@ CursesTerminal::CursesTerminal() {
                              "\" cannot place the cursor; a full-screen terminal is needed");
   }
   set_term(screen_);
+  // Sent at once, before the screen is set up, so that no mouse report or paste marker of
+  // an earlier program comes in meanwhile; only to a terminal known to be usable, where
+  // they cannot show as stray characters before a refusal.
+  writeAll(STDOUT_FILENO, StartResets.data(), StartResets.size());
   // What endwin() would send, for a signal handler that may not call it: the colours
   // reset, the cursor shown, the full screen left.
   resetLength = 0;

@@ -324,6 +324,8 @@ TEST_F(Foundation, ATerminalThatCannotPlaceTheCursorIsRefusedWithAMessage) {
   EXPECT_EQ(editor.waitForExit(), 1);
   EXPECT_NE(editor.stderrText().find("cannot place the cursor"), std::string::npos)
       << editor.stderrText();
+  // No escape sequence, which such a terminal would show as stray characters.
+  EXPECT_EQ(editor.output().find('\x1b'), std::string::npos) << editor.output();
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
 }
 

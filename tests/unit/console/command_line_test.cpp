@@ -2,7 +2,10 @@
 #include "console/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,31 @@ TEST(ShellQuoted, QuotesOnlyWhatAShellWouldSplitOrExpand) {
   EXPECT_EQ(shellQuoted("ann's"), "'ann'\\''s'");
   EXPECT_EQ(shellQuoted("*"), "'*'");
   EXPECT_EQ(shellQuoted(""), "''");
+}
+
+// The command suggested for the neighbour must run from where the user is: beside the path
+// the program was started with, or beside the file a link to it leads to.
+TEST(NeighbourCommand, NamesTheNeighbourBesideThePathOrBesideTheLinkedFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("neighbour-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "build");
+  fs::create_directories(root / "bin");
+  for (const char* program : {"zozizavi", "zozizavi-init"}) {
+    std::ofstream(root / "build" / program) << "#!/bin/sh\n";
+    fs::permissions(root / "build" / program, fs::perms::owner_all);
+  }
+  fs::create_symlink(root / "build" / "zozizavi", root / "bin" / "zozizavi");
+  const std::string build = fs::canonical(root / "build").string();
+
+  EXPECT_EQ(neighbourCommand((build + "/zozizavi").c_str(), "zozizavi-init"),
+            build + "/zozizavi-init");
+  EXPECT_EQ(neighbourCommand((root / "bin" / "zozizavi").c_str(), "zozizavi-init"),
+            build + "/zozizavi-init");
+  // Found on the PATH, or with no neighbour anywhere: the bare name.
+  EXPECT_EQ(neighbourCommand("zozizavi", "zozizavi-init"), "zozizavi-init");
+  EXPECT_EQ(neighbourCommand((build + "/zozizavi").c_str(), "zozizavi-other"), "zozizavi-other");
+  fs::remove_all(root);
 }
 
 }  // namespace
