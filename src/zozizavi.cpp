@@ -9,6 +9,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/error_code.h"
 #include "console/working_folder.h"
 #include "menu/main_menu.h"
 
@@ -92,7 +93,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!folderHoldsWorkspace()) {
+  bool holdsWorkspace = false;
+  try {
+    holdsWorkspace = folderHoldsWorkspace();
+  } catch (const ErrorCode& failure) {
+    // Without a listing no name can be looked up in another letter case.
+    printError("cannot read the folder " + currentFolderAbsolute() + ": error " +
+               std::to_string(failure.code()) + " (" + std::string(errorMeaning(failure.code())) +
+               ")");
+    return 1;
+  }
+  if (!holdsWorkspace) {
     printError(noWorkspaceMessage(initCommand, line.operand));
     return 1;
   }

@@ -575,9 +575,9 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
     }
     if (inputPending()) {
       // The rest of a character or an escape sequence gets its window even when the
-      // caller's time is up.
+      // caller's time is up; bytes that are in already are taken even when it has passed.
       const int left = escapeWindowMs_ - milliseconds(Clock::now() - lastCharacter_);
-      if ((left <= 0 || !readByte(left)) &&
+      if (!readByte(std::max(left, 0)) &&
           milliseconds(Clock::now() - lastCharacter_) >= escapeWindowMs_) {
         for (const char32_t character : assembler_.flush()) hold(decoder_.feed(character));
         hold(decoder_.timeout());

@@ -17,4 +17,5 @@ RunOutcome startUp(Console& console);
 
 // Whether the current folder holds a workspace at all: the max file or any robot file
 // ZARVDAT1.DAT to ZARVDAT6.DAT, in any letter case. Without one there is nothing to edit.
+// A name not on disk as written needs the folder's listing: one that fails raises its error.
 bool folderHoldsWorkspace();

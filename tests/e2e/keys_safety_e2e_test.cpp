@@ -260,6 +260,18 @@ const EscapeWindowCase EscapeWindowCases[] = {
 INSTANTIATE_TEST_SUITE_P(Delays, EscapeWindow, ::testing::ValuesIn(EscapeWindowCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A window of 0 ms still takes the bytes that came together: a cursor key's sequence and
+// a character of two UTF-8 bytes arrive whole, as in other curses programs.
+TEST_F(KeysSafety, AZeroEscapeWindowStillReadsWholeKeys) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor({}, {"ESCDELAY=0"});
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  editor.type("12");
+  editor.press(Key::Left);
+  editor.type("3\u00e9");
+  EXPECT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE? 13\u00e9"));
+}
+
 // A paste into an entry that is full after 255 characters: the refused keys come as one
 // burst, which rings the bell a few times at most (once, as measured), not once a key.
 // 32 KB keep the scenario short on a sanitizer build; 100 KB ring once all the same.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 namespace e2e {
@@ -182,6 +184,24 @@ TEST_F(Startup, ARobotFileInAnyLetterCaseMakesItAWorkspace) {
   ASSERT_TRUE(editor.waitForRow(2, "ERROR CODE: 53"));
   editor.typeChar(U'x');
   EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
+}
+
+// A folder that may be entered but not listed: without a listing no name can be looked up
+// in another letter case, so the editor cannot tell whether a workspace is there.
+TEST_F(Startup, AFolderThatCannotBeListedIsReportedInOneLineBeforeTheScreenIsTaken) {
+  std::filesystem::create_directory(folder() / "locked");
+  writeFile("locked/zrvmax.dat", "1\r\n");
+  std::filesystem::permissions(folder() / "locked", std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::owner_exec |
+                                                        std::filesystem::perms::others_exec);
+  // As root the folder's permissions would not hold: the editor runs as nobody then.
+  const std::string asUser =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const CommandResult run = runShell(asUser + ZOZIZAVI_BINARY + " locked");
+  std::filesystem::permissions(folder() / "locked", std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "zozizavi: cannot read the folder " + (folder() / "locked").string() +
+                         ": error 70 (permission denied)\n");
 }
 
 // --- zozizavi-init ---
