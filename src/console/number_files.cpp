@@ -117,8 +117,23 @@ bool allDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The process number in a name of the writer's temporary pattern ".NAME.PID.N.tmp", or 0
-// for any other name.
+long temporaryOwner(std::string_view name);
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && equalIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+// A name the program writes: a data file (.DAT, .ZRV, .MOX), the code reference, or the
+// hidden name a new workspace file is first written under.
+bool isProgramFileName(std::string_view name) {
+  return endsWithIgnoringCase(name, ".DAT") || endsWithIgnoringCase(name, ".ZRV") ||
+         endsWithIgnoringCase(name, ".MOX") || equalIgnoringCase(name, "MOX.TXT") ||
+         temporaryOwner(name) > 0;
+}
+
+// The process number in a name of the writer's temporary pattern ".NAME.PID.N.tmp" for a
+// NAME the program writes, or 0 for any other name: a hidden file of the user's that only
+// looks alike (".notes.2024.1.tmp") is none of the program's business.
 long temporaryOwner(std::string_view name) {
   if (name.size() < 2 || name.front() != '.' || !name.ends_with(temporarySuffix)) return 0;
   name.remove_suffix(temporarySuffix.size());
@@ -130,6 +145,7 @@ long temporaryOwner(std::string_view name) {
   if (pidDot == std::string_view::npos || pidDot < 2) return 0;
   const std::string_view pid = name.substr(pidDot + 1);
   if (!allDigits(pid) || pid.size() > 9) return 0;
+  if (!isProgramFileName(name.substr(1, pidDot - 1))) return 0;
   return std::stol(std::string(pid));
 }
 

@@ -1,5 +1,5 @@
 // Entering the working folder and locking it. The lock is flock(2) on the folder opened
-// for reading; /proc/locks tells which process holds it.
+// for reading and on its ZRVMAX.DAT; /proc/locks tells which process holds it.
 #include "console/working_folder.h"
 
 #include <dirent.h>
@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "console/file_system_calls.h"
 
 namespace {
 
@@ -101,35 +103,74 @@ std::string currentFolderAbsolute() {
   return path.data();
 }
 
-FolderLock FolderLock::lockCurrentFolder() {
-  int fd;
-  do {
-    fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  // A folder that may be entered but not read cannot be opened to lock it.
-  if (fd < 0) return FolderLock(State::Unsupported, -1, 0);
+namespace {
+
+// What one try at one lock gave: Held (fd stays open), InUse (with the holder when it can
+// be found) or Unsupported (nothing to lock, or the file system keeps no such locks).
+struct LockTry {
+  FolderLock::State state = FolderLock::State::Unsupported;
+  int fd = -1;
+  pid_t holder = 0;
+};
+
+LockTry lockOpened(int fd) {
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  if (result == 0) return FolderLock(State::Held, fd, 0);
+  if (result == 0) return {FolderLock::State::Held, fd, 0};
   const int failure = errno;
   pid_t holder = 0;
   struct stat info;
   if (failure == EWOULDBLOCK && ::fstat(fd, &info) == 0) holder = flockHolder(info);
   ::close(fd);
-  // Network file systems may refuse a lock on a folder (ENOLCK, EBADF, EINVAL): that is
-  // no reason to refuse the user the editor.
-  return FolderLock(failure == EWOULDBLOCK ? State::InUse : State::Unsupported, -1, holder);
+  // Network file systems may refuse a lock (ENOLCK, EBADF, EINVAL): that is no reason to
+  // refuse the user the editor.
+  return {failure == EWOULDBLOCK ? FolderLock::State::InUse : FolderLock::State::Unsupported, -1,
+          holder};
+}
+
+// The max file, the one workspace file the editor never replaces, so its inode lasts.
+// Only a plain file under its exact name: nothing here waits on a pipe or scans a folder.
+LockTry lockMaxFile() {
+  const int fd = openRetrying("ZRVMAX.DAT", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return {};
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return {};
+  }
+  return lockOpened(fd);
+}
+
+}  // namespace
+
+// The folder is locked, and the max file beside it: a folder that may be entered but not
+// read cannot be opened, and there the max file alone keeps a second editor out.
+FolderLock FolderLock::lockCurrentFolder() {
+  LockTry folder;
+  const int folderFd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folderFd >= 0) folder = lockOpened(folderFd);
+  if (folder.state == State::InUse) return FolderLock(State::InUse, -1, -1, folder.holder);
+  const LockTry maxFile = lockMaxFile();
+  if (maxFile.state == State::InUse) {
+    if (folder.fd >= 0) ::close(folder.fd);
+    return FolderLock(State::InUse, -1, -1, maxFile.holder);
+  }
+  const bool held = folder.state == State::Held || maxFile.state == State::Held;
+  return FolderLock(held ? State::Held : State::Unsupported, folder.fd, maxFile.fd, 0);
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : state_(other.state_), fd_(other.fd_), holder_(other.holder_) {
-  other.fd_ = -1;
+    : state_(other.state_), folderFd_(other.folderFd_), maxFileFd_(other.maxFileFd_),
+      holder_(other.holder_) {
+  other.folderFd_ = -1;
+  other.maxFileFd_ = -1;
 }
 
 FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (folderFd_ >= 0) ::close(folderFd_);
+  if (maxFileFd_ >= 0) ::close(maxFileFd_);
 }
 
 std::string FolderLock::holderText() const {

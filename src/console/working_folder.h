@@ -13,9 +13,10 @@ std::string enterFolder(const std::string& folder);
 std::string currentFolderAbsolute();
 
 // The advisory lock on the current folder, held until the object goes (the end of the
-// run). The folder itself is locked, not a file in it: its inode stays while files are
-// replaced, and it exists, and can be opened for reading, even where no workspace file
-// can be written or ZRVMAX.DAT is missing.
+// run). The folder itself is locked: its inode stays while files are replaced, and it
+// exists, and can be opened for reading, even where no workspace file can be written or
+// ZRVMAX.DAT is missing. ZRVMAX.DAT, which the editor never replaces, is locked as well,
+// so that a folder which may be entered but not read is kept to one editor too.
 class FolderLock {
  public:
   enum class State {
@@ -38,9 +39,11 @@ class FolderLock {
   std::string holderText() const;
 
  private:
-  FolderLock(State state, int fd, pid_t holder) : state_(state), fd_(fd), holder_(holder) {}
+  FolderLock(State state, int folderFd, int maxFileFd, pid_t holder)
+      : state_(state), folderFd_(folderFd), maxFileFd_(maxFileFd), holder_(holder) {}
 
   State state_;
-  int fd_;
+  int folderFd_;
+  int maxFileFd_;
   pid_t holder_;
 };

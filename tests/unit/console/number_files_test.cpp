@@ -731,8 +731,11 @@ TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
   TempFolder folder;
   const std::string ended = std::to_string(endedProcess());
   const std::string own = std::to_string(::getpid());
-  const std::vector<std::string> stale = {".ZARVDAT1.DAT." + ended + ".0.tmp",
-                                          ".KEEP.ZRV." + ended + ".17.tmp"};
+  const std::vector<std::string> stale = {
+      ".ZARVDAT1.DAT." + ended + ".0.tmp", ".KEEP.ZRV." + ended + ".17.tmp",
+      ".robot.mox." + ended + ".2.tmp", ".MOX.TXT." + ended + ".0.tmp",
+      // the hidden name a new workspace file is written under, and its own temporary
+      "..ZRVMAX.DAT." + ended + ".0.tmp." + ended + ".0.tmp"};
   const std::vector<std::string> kept = {
       ".ZARVDAT2.DAT." + own + ".0.tmp",  // this process is writing it
       ".ZARVDAT3.DAT.1.0.tmp",            // process 1 runs
@@ -741,14 +744,16 @@ TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
       ".ZARVDAT5.DAT." + ended + ".x.tmp",
       ".ZARVDAT6.DAT." + ended + ".0.tmpx",
       ".ZARVDAT7.DAT.12a.0.tmp",
+      ".notes." + ended + ".1.tmp",  // a hidden file of the user's in the same shape
+      ".NOTES.TXT." + ended + ".1.tmp",
       "ZARVDAT1.DAT",
   };
   for (const std::string& name : stale) folder.write(name, "half");
   for (const std::string& name : kept) folder.write(name, "keep");
-  fs::create_directory(".FOLDER." + ended + ".0.tmp");
-  EXPECT_EQ(removeStaleTemporaries(), 2);
+  fs::create_directory(".FOLDER.ZRV." + ended + ".0.tmp");
+  EXPECT_EQ(removeStaleTemporaries(), static_cast<int>(stale.size()));
   std::vector<std::string> expected = kept;
-  expected.push_back(".FOLDER." + ended + ".0.tmp");
+  expected.push_back(".FOLDER.ZRV." + ended + ".0.tmp");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folderNames(), expected);
 }

@@ -3,6 +3,9 @@
 #include "console/working_folder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,6 +45,25 @@ TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
     EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
     ASSERT_EQ(chdir(".."), 0);
   }
+  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+}
+
+// Where the folder cannot be opened (entered but not read), only the max file's lock keeps
+// a second editor out; it must hold on its own, and a max file that is no plain file must
+// neither block the lock nor be taken for one.
+TEST(FolderLock, TheMaxFileIsLockedTooAndAPipeThereIsPassedOver) {
+  TempFolder folder;
+  folder.write("ZRVMAX.DAT", "1\r\n");
+  const int other = ::open("ZRVMAX.DAT", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const FolderLock refused = FolderLock::lockCurrentFolder();
+  EXPECT_EQ(refused.state(), FolderLock::State::InUse);
+  EXPECT_EQ(refused.holder(), getpid());
+  ::close(other);
+
+  std::filesystem::remove("ZRVMAX.DAT");
+  ASSERT_EQ(::mkfifo("ZRVMAX.DAT", 0600), 0);
   EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
 }
 
