@@ -62,43 +62,56 @@ std::string caseName(const char* label) {
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 
+// Keeps the text of the row below the prompt as it was when the bell rang.
+struct BellWatchingTerminal : ScriptedTerminal {
+  const Console* console = nullptr;
+  std::string rowAtBell;
+  void bell() override {
+    ScriptedTerminal::bell();
+    rowAtBell = trimmedRow(console->screen(), 3);
+  }
+};
+
 class FileNamePrompt : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNamePrompt, judgesTheTypedName) {
   const NameCase& c = GetParam();
-  ScriptedTerminal term;
+  BellWatchingTerminal term;
   Console console(term);
-  // The key after Enter is what a message waits for; an accepted name must leave it.
-  term.type(c.typed).type("\rx");
+  term.console = &console;
+  // Nothing after Enter: reading one more key, for a message or anything else, throws.
+  term.type(c.typed).type("\r");
 
-  const std::optional<std::string> fileName =
-      askFileName(console, FileNameHeader, RobotProgramExtension);
+  std::optional<std::string> fileName;
+  ASSERT_NO_THROW(fileName = askFileName(console, FileNameHeader, RobotProgramExtension));
 
   EXPECT_EQ(fileName, c.fileName);
   const TextScreen& screen = console.screen();
   EXPECT_EQ(trimmedRow(screen, 1), "ENTER NAME OF THE FILE:   (ENTER=CANCEL)");
   EXPECT_EQ(screen.rowText(2).substr(0, 31), "(NO PUNCTUATION,8-LETTERS MAX):");
+  int rowAfter = 3;
   switch (c.message) {
     case Message::None:
       EXPECT_EQ(term.bells, 0);
-      EXPECT_EQ(trimmedRow(screen, 3), "");
-      EXPECT_EQ(term.keysLeft(), 1u);
       break;
     case Message::TooLong:
       EXPECT_EQ(term.bells, 1);
+      EXPECT_EQ(term.rowAtBell, "");
       EXPECT_EQ(trimmedRow(screen, 3), "TOO LONG.");
-      EXPECT_EQ(trimmedRow(screen, 4), "PRESS ANY KEY TO CONTINUE:");
-      EXPECT_EQ(term.keysLeft(), 0u);
+      rowAfter = 4;
       break;
     case Message::Characters:
       EXPECT_EQ(term.bells, 1);
+      EXPECT_EQ(term.rowAtBell, "");
       EXPECT_EQ(trimmedRow(screen, 3), "CHARACTERS IN FILE NAME MUST BE");
       EXPECT_EQ(trimmedRow(screen, 4), "LETTERS AND NUMBERS ONLY, AND MUST");
       EXPECT_EQ(trimmedRow(screen, 5), "START WITH A LETTER.");
-      EXPECT_EQ(trimmedRow(screen, 6), "PRESS ANY KEY TO CONTINUE:");
-      EXPECT_EQ(term.keysLeft(), 0u);
+      rowAfter = 6;
       break;
   }
+  // Nothing follows the message, and the cursor waits on the line below it.
+  EXPECT_EQ(trimmedRow(screen, rowAfter), "");
+  EXPECT_EQ(screen.cursorRow(), rowAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(TypedNames, FileNamePrompt, ::testing::ValuesIn(nameCases),
