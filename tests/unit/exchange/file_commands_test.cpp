@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/error_code.h"
 #include "menu/session.h"
+#include "support/program_bytes.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "workspace/robot_records.h"
@@ -45,19 +46,6 @@ Robot patternedRobot(int seed) {
   robot.hardware = {.chassisType = static_cast<std::int16_t>(seed), .weaponType = -4,
                     .heatSinks = 9, .explosives = 31, .armor = 0};
   return robot;
-}
-
-// The 144 codes in row order, one line per row, as the export must write them.
-std::string bareProgramBytes(const RobotProgram& program) {
-  std::string bytes;
-  for (int y = 1; y <= ProgramRows; ++y) {
-    for (int x = 1; x <= ProgramColumns; ++x) {
-      if (x > 1) bytes += ',';
-      bytes += std::to_string(program.at(x, y));
-    }
-    bytes += "\r\n";
-  }
-  return bytes;
 }
 
 class FileCommands : public ::testing::Test {

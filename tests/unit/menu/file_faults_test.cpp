@@ -23,6 +23,7 @@
 #include "exchange/file_commands.h"
 #include "menu/session.h"
 #include "support/error_of.h"
+#include "support/program_bytes.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "workspace/robot_records.h"
@@ -112,18 +113,6 @@ std::string recordBytes(const Robot& robot) {
   const HardwareSettings& h = robot.hardware;
   for (const int value : {h.explosives, h.chassisType, h.weaponType, h.heatSinks, h.armor}) {
     bytes += std::to_string(value) + "\r\n";
-  }
-  return bytes;
-}
-
-std::string bareProgramBytes(const RobotProgram& program) {
-  std::string bytes;
-  for (int y = 1; y <= ProgramRows; ++y) {
-    for (int x = 1; x <= ProgramColumns; ++x) {
-      if (x > 1) bytes += ',';
-      bytes += std::to_string(program.at(x, y));
-    }
-    bytes += "\r\n";
   }
   return bytes;
 }
