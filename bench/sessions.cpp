@@ -188,6 +188,20 @@ std::vector<Move> zigzag(int count, bool horizontal, int& x, int& y) {
   return moves;
 }
 
+// What one settled key cost, set against the screen before it (before becomes the screen
+// after it).
+KeyRecord recordKey(const EditorProcess& program, std::uint64_t bytesBefore,
+                    const Settled& settled, ScreenSnapshot& before) {
+  ScreenSnapshot after = takeSnapshot(program);
+  KeyRecord record;
+  record.bytes = program.outputBytes() - bytesBefore;
+  record.ms = settled.shownMs;
+  record.showedEffect = settled.showedEffect;
+  record.minimumBytes = minimumUpdateBytes(before, after);
+  before = std::move(after);
+  return record;
+}
+
 // One grid move from (fromX, fromY), measured; before is the screen before it, and
 // becomes the screen after it.
 KeyRecord runMove(const Watched& watched, const Fixture& fixture, const Move& move, int fromX,
@@ -203,14 +217,7 @@ KeyRecord runMove(const Watched& watched, const Fixture& fixture, const Move& mo
         return plainCellOn(program, fromX, fromY) && gridShows(program, fixture, move.x, move.y);
       },
       KeyDeadline);
-  ScreenSnapshot after = takeSnapshot(program);
-  KeyRecord record;
-  record.bytes = program.outputBytes() - bytesBefore;
-  record.ms = settled.shownMs;
-  record.showedEffect = settled.showedEffect;
-  record.minimumBytes = minimumUpdateBytes(before, after);
-  before = std::move(after);
-  return record;
+  return recordKey(program, bytesBefore, settled, before);
 }
 
 bool rowsShow(const EditorProcess& program, const std::vector<std::string>& rows) {
@@ -326,14 +333,8 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
     const Clock::time_point start = Clock::now();
     program.press(key);
     const Settled settled = settle(watched, start, readBefore, ArrowKeyBytes, shows, KeyDeadline);
-    ScreenSnapshot after = takeSnapshot(program);
-    KeyRecord record;
-    record.bytes = program.outputBytes() - bytesBefore;
-    record.ms = settled.shownMs;
-    record.showedEffect = settled.showedEffect;
-    record.minimumBytes = minimumUpdateBytes(before, after);
-    (markerMove ? figures.markerMoves : figures.valueSteps).push_back(record);
-    before = std::move(after);
+    (markerMove ? figures.markerMoves : figures.valueSteps)
+        .push_back(recordKey(program, bytesBefore, settled, before));
   }
   program.type("q");
   waitFor(program, [&] { return program.row(MenuPromptRow) == "CHOICE?"; }, "the menu");

@@ -58,3 +58,16 @@ int openRetrying(const char* path, int flags, mode_t mode) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+int writeAllRetrying(int fd, std::string_view content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t count =
+        fileSystemCalls().write(fd, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) return ENOSPC;
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string_view>
 
 struct FileSystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
@@ -45,3 +46,7 @@ FileSystemCalls& fileSystemCalls();
 
 // The seam's open, tried again while a signal cuts it short.
 int openRetrying(const char* path, int flags, mode_t mode);
+
+// Writes all of content through the seam's write, again after a signal cuts it short;
+// the errno of the failure (ENOSPC for a write that takes nothing), or 0.
+int writeAllRetrying(int fd, std::string_view content);

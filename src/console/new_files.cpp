@@ -21,23 +21,9 @@ namespace {
   throw ErrorCode(errorCodeFromErrno(errnoValue, FileAccess::Write), name);
 }
 
-// Writes all of content to fd; the errno of the failure, or 0.
-int writeAll(int fd, std::string_view content) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t count =
-        fileSystemCalls().write(fd, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    if (count == 0) return ENOSPC;
-    written += static_cast<std::size_t>(count);
-  }
-  return 0;
-}
-
 // Writes, flushes and closes; the errno of the failure, or 0. The fd is closed either way.
 int finishFile(int fd, std::string_view content) {
-  int failure = writeAll(fd, content);
+  int failure = writeAllRetrying(fd, content);
   if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
   if (fileSystemCalls().close(fd) != 0 && failure == 0) failure = errno;
   return failure;
@@ -96,11 +82,10 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
 }
 
 std::string hiddenNameFor(const std::string& name) {
-  // The pattern of the data files' temporaries, "." name "." pid "." n ".tmp", so that one
-  // left by a run that was killed is known for what it is.
-  const std::string stem = "." + name + "." + std::to_string(::getpid()) + ".";
+  // The pattern of the data files' temporaries, so that one left by a run that was killed
+  // is known for what it is.
   for (int attempt = 0;; ++attempt) {
-    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    std::string candidate = temporaryNameFor(name, attempt);
     struct stat info;
     if (::lstat(candidate.c_str(), &info) != 0) return candidate;
   }

@@ -164,6 +164,18 @@ std::string resolveFileName(const std::string& name, FileAccess access) {
   return match.empty() ? name : match;
 }
 
+std::string temporaryNameFor(const std::string& name, int attempt) {
+  // Hidden, so that a listing of the folder never shows a half-made file.
+  std::string temporary = ".";
+  temporary += std::string_view(name).substr(0, 200);
+  temporary += '.';
+  temporary += std::to_string(::getpid());
+  temporary += '.';
+  temporary += std::to_string(attempt);
+  temporary += temporarySuffix;
+  return temporary;
+}
+
 int removeStaleTemporaries() {
   std::vector<std::string> names;
   try {
@@ -432,14 +444,8 @@ struct NumberFileWriter::State {
   // False when the folder does not let the program make a file.
   bool createTemporary() {
     const std::string folder = folderOf(target);
-    // A hidden name, so that a listing of the folder never shows a half-made file.
-    std::string stem = ".";
-    stem += baseNameOf(target).substr(0, 200);
-    stem += '.';
-    stem += std::to_string(::getpid());
-    stem += '.';
     for (int attempt = 0;; ++attempt) {
-      std::string candidate = folder + "/" + stem + std::to_string(attempt) + ".tmp";
+      std::string candidate = folder + "/" + temporaryNameFor(baseNameOf(target), attempt);
       fd = openRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                         0600);
       if (fd >= 0) {
@@ -473,15 +479,7 @@ struct NumberFileWriter::State {
   }
 
   void writeContent() {
-    std::size_t written = 0;
-    while (written < content.size()) {
-      const ssize_t count =
-          fileSystemCalls().write(fd, content.data() + written, content.size() - written);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) fail(errno);
-      if (count == 0) fail(ENOSPC);
-      written += static_cast<std::size_t>(count);
-    }
+    if (const int failure = writeAllRetrying(fd, content); failure != 0) fail(failure);
   }
 
   // Makes the rename itself last on disk.

@@ -17,6 +17,10 @@
 // mapped as for the access.
 std::string resolveFileName(const std::string& name, FileAccess access = FileAccess::Read);
 
+// The hidden name ".NAME.PID.N.tmp" under which a new NAME is written (N counts the tries);
+// removeStaleTemporaries knows files by it.
+std::string temporaryNameFor(const std::string& name, int attempt);
+
 // Removes the temporaries (".NAME.PID.N.tmp") that writers of processes that no longer run
 // left in the current folder when they were killed; returns how many.
 int removeStaleTemporaries();
