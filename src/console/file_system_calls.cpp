@@ -40,6 +40,10 @@ constexpr FileSystemCalls realCalls{
       return ::readdir(folder);
     },
     [](DIR* folder) { return ::closedir(folder); },
+    [](const char* from, const char* to) {
+      return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    },
+    [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
 };
 
 }  // namespace

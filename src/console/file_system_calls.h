@@ -36,6 +36,10 @@ struct FileSystemCalls {
   // Sets errno to 0 before the call, so that a null result tells the end from a failure.
   dirent* (*readdir)(DIR* folder);
   int (*closedir)(DIR* folder);
+  // Gives from the name to, failing with EEXIST when to exists (renameat2 with
+  // RENAME_NOREPLACE); EINVAL or ENOSYS where the file system cannot.
+  int (*renameNoReplace)(const char* from, const char* to);
+  int (*mkdir)(const char* path, mode_t mode);
 };
 
 // The calls of the operating system itself.

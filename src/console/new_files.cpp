@@ -1,7 +1,9 @@
 // New files by link(2): the content goes to a hidden file that is flushed to disk, then it
 // is linked under its real name, which fails when the name exists. A failed write thus
 // never leaves a half-made file under the real name, and of two runs that make the same
-// file at once one makes it and the other finds it made.
+// file at once one makes it and the other finds it made. Where the file system has no hard
+// links, a rename that never replaces does the same; only where that is missing too is the
+// file made under its name and then written.
 #include "console/new_files.h"
 
 #include <fcntl.h>
@@ -107,6 +109,12 @@ bool placeNewFile(const std::string& written, const std::string& name) {
     case EPERM:
     case ENOTSUP:
     case ENOSYS:
+      if (fileSystemCalls().renameNoReplace(written.c_str(), name.c_str()) == 0) {
+        syncCurrentFolder();
+        return true;
+      }
+      if (errno == EEXIST) return false;
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) raiseFromErrno(errno, name);
       return createExclusively(name, readAll(written));
     default:
       raiseFromErrno(errno, name);

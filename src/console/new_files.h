@@ -17,7 +17,9 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name);
 std::string hiddenNameFor(const std::string& name);
 
 // Gives the complete file written under the hidden name `written` the name `name`, unless
-// a file of that name is there already; `written` is gone afterwards either way. True when
+// a file of that name is there already; `written` is gone afterwards either way. Without
+// hard links it is renamed without replacing; where that is missing too the file is made
+// under its name and then written, so that a kill between leaves it empty. True when
 // the file was made. Raises the error code when the file system refuses.
 bool placeNewFile(const std::string& written, const std::string& name);
 

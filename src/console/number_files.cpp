@@ -4,8 +4,8 @@
 // no more memory than a short one. The writer collects the lines in memory and puts them in
 // place of the old file in one rename, so a file is never left half written; where a rename
 // could not keep the file what it was (other names linked to it, an owner the program cannot
-// give, a folder it may not write), it rewrites the file in place, keeping the old bytes to
-// put back.
+// give, a folder it may not write), it rewrites the file in place through a journal that
+// the next start completes if the rewrite is cut short.
 #include "console/number_files.h"
 
 #include <dirent.h>
@@ -22,8 +22,11 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "console/file_paths.h"
 #include "console/file_system_calls.h"
 #include "console/number_syntax.h"
+#include "console/rewrite_journal.h"
+#include "console/write_way.h"
 
 namespace {
 
@@ -50,38 +53,6 @@ bool entryExists(const std::string& path) {
 
 [[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
   throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a name stands for once symbolic links are followed, so that replacing a link
-// replaces the file it points to. A link to nowhere gives the name it points to.
-std::string followLinks(std::string path) {
-  constexpr int linkLimit = 40;
-  for (int depth = 0; depth < linkLimit; ++depth) {
-    struct stat info;
-    if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const ssize_t length = fileSystemCalls().readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return path;
-    link.resize(static_cast<std::size_t>(length));
-    if (link.empty()) return path;
-    if (link.front() != '/' && path.find('/') != std::string::npos) {
-      link = folderOf(path) + "/" + link;
-    }
-    path = link;
-  }
-  raiseFromErrno(ELOOP, FileAccess::Write, path);
 }
 
 // Rounds half to even, as the file format asks ("2.5" is 2, "3.5" is 4).
@@ -176,6 +147,52 @@ std::string temporaryNameFor(const std::string& name, int attempt) {
   return temporary;
 }
 
+namespace {
+
+// Whether the temporary's writer no longer runs, so that it was left for good.
+bool writerEnded(long owner) {
+  if (owner <= 0 || owner == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+}
+
+bool removeIfPlainFile(const std::string& path) {
+  struct stat info;
+  if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return fileSystemCalls().unlink(path.c_str()) == 0;
+}
+
+// The temporaries of a file that a link of the current folder points to in another folder:
+// the writer makes them beside the file, where the scan of the current folder does not look.
+int removeStaleTemporariesOfTarget(const std::string& link) {
+  std::string target;
+  try {
+    target = followLinks(link);
+  } catch (const ErrorCode&) {
+    return 0;
+  }
+  const std::string folder = folderOf(target);
+  if (folder == "." || target == link) return 0;
+  DIR* listing = fileSystemCalls().opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  const std::string prefix = "." + baseNameOf(target) + ".";
+  std::vector<std::string> stale;
+  while (const dirent* entry = fileSystemCalls().readdir(listing)) {
+    // Only the file's own temporaries: ".NAME.PID.N.tmp" with NAME the target's name.
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || !writerEnded(temporaryOwner(name))) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    if (std::count(rest.begin(), rest.end(), '.') == 2) stale.emplace_back(name);
+  }
+  fileSystemCalls().closedir(listing);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    if (removeIfPlainFile(folder + "/" + name)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
 int removeStaleTemporaries() {
   std::vector<std::string> names;
   try {
@@ -183,16 +200,16 @@ int removeStaleTemporaries() {
   } catch (const ErrorCode&) {
     return 0;  // a folder that cannot be read holds nothing the program could load either
   }
-  const FileSystemCalls& calls = fileSystemCalls();
   int removed = 0;
   for (const std::string& name : names) {
-    const long owner = temporaryOwner(name);
-    if (owner <= 0 || owner == ::getpid()) continue;
-    // Only a writer that no longer runs has left its temporary for good.
-    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
     struct stat info;
-    if (calls.lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (calls.unlink(name.c_str()) == 0) ++removed;
+    if (isProgramFileName(name) && temporaryOwner(name) == 0 &&
+        fileSystemCalls().lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      removed += removeStaleTemporariesOfTarget(name);
+    }
+    // Only a writer that no longer runs has left its temporary for good.
+    if (!writerEnded(temporaryOwner(name))) continue;
+    if (removeIfPlainFile(name)) ++removed;
   }
   return removed;
 }
@@ -390,28 +407,6 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// Whether a reservation of room failed only because the file system cannot reserve.
-bool cannotReserve(int errnoValue) {
-  return errnoValue == EOPNOTSUPP || errnoValue == ENOSYS || errnoValue == EINVAL;
-}
-
-// Writes all of length bytes at offset; false with errno set when the disk refuses.
-bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
-  std::size_t written = 0;
-  while (written < length) {
-    const ssize_t count = fileSystemCalls().pwrite(fd, data + written, length - written,
-                                                   offset + static_cast<off_t>(written));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
 }  // namespace
 
 struct NumberFileWriter::State {
@@ -423,6 +418,7 @@ struct NumberFileWriter::State {
   bool replacesFile = false;
   bool inPlace = false;  // the target itself is open and is rewritten at close
   struct stat old {};
+  struct stat opened {};  // the target as opened for the rewrite in place
   mode_t mode = 0;  // the permissions the file has once written
 
   ~State() { discard(); }
@@ -469,9 +465,8 @@ struct NumberFileWriter::State {
     // hold the program.
     fd = openRetrying(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0) fail(errno);
-    struct stat info;
-    if (fileSystemCalls().fstat(fd, &info) != 0) fail(errno);
-    if (!S_ISREG(info.st_mode)) {
+    if (fileSystemCalls().fstat(fd, &opened) != 0) fail(errno);
+    if (!S_ISREG(opened.st_mode)) {
       discard();
       throw ErrorCode(error::PathFileAccessError, name);
     }
@@ -496,9 +491,18 @@ struct NumberFileWriter::State {
     }
   }
 
+  // Gives the new file its permissions. A file that has them already is left alone, and a
+  // file system that keeps no modes (FAT through FUSE) refuses the call: no failure.
+  void setMode() {
+    struct stat info;
+    if (fileSystemCalls().fstat(fd, &info) == 0 && (info.st_mode & 07777) == mode) return;
+    if (fileSystemCalls().fchmod(fd, mode) == 0) return;
+    if (errno != ENOSYS && errno != ENOTSUP && errno != EPERM) fail(errno);
+  }
+
   void replaceByRename() {
     writeContent();
-    if (fileSystemCalls().fchmod(fd, mode) != 0) fail(errno);
+    setMode();
     if (fileSystemCalls().fsync(fd) != 0) fail(errno);
     const int closing = fd;
     fd = -1;
@@ -508,51 +512,14 @@ struct NumberFileWriter::State {
     syncFolder();
   }
 
-  // The old bytes, read whole before anything is written.
-  std::string readOldContent() {
-    std::string bytes;
-    std::array<char, 65536> chunk;
-    for (;;) {
-      const ssize_t count = fileSystemCalls().pread(fd, chunk.data(), chunk.size(),
-                                                    static_cast<off_t>(bytes.size()));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) fail(errno);
-      if (count == 0) return bytes;
-      bytes.append(chunk.data(), static_cast<std::size_t>(count));
-    }
-  }
-
-  // Puts the old bytes back after a failed rewrite, then raises the failure.
-  [[noreturn]] void restore(const std::string& oldContent, int failure) {
-    writeAt(fd, oldContent.data(), oldContent.size(), 0);
-    fileSystemCalls().ftruncate(fd, static_cast<off_t>(oldContent.size()));
-    fileSystemCalls().fsync(fd);
-    fail(failure);
-  }
-
-  // Rewrites the file itself: the room for a longer content first, by a reservation or by
-  // writing the part beyond the old end, so that a full disk fails before an old byte
-  // changes; then the rest, the new length and a flush. Any failure puts the old bytes back.
+  // The file itself, through the journal that makes the rewrite all or nothing.
   void rewriteInPlace() {
-    const std::string oldContent = readOldContent();
-    const std::size_t oldSize = oldContent.size();
-    const std::size_t newSize = content.size();
-    if (newSize > oldSize) {
-      const off_t extra = static_cast<off_t>(newSize - oldSize);
-      if (fileSystemCalls().fallocate(fd, static_cast<off_t>(oldSize), extra) != 0 &&
-          !cannotReserve(errno)) {
-        fail(errno);
-      }
-      if (!writeAt(fd, content.data() + oldSize, newSize - oldSize,
-                   static_cast<off_t>(oldSize))) {
-        restore(oldContent, errno);
-      }
+    try {
+      rewriteThroughJournal(fd, opened, target, name, content);
+    } catch (const ErrorCode&) {
+      discard();
+      throw;
     }
-    if (!writeAt(fd, content.data(), std::min(oldSize, newSize), 0)) restore(oldContent, errno);
-    if (newSize < oldSize && fileSystemCalls().ftruncate(fd, static_cast<off_t>(newSize)) != 0) {
-      restore(oldContent, errno);
-    }
-    if (fileSystemCalls().fsync(fd) != 0) restore(oldContent, errno);
     const int closing = fd;
     fd = -1;
     // The new content is on disk already; a failing close still tells of a faulty device.
@@ -588,8 +555,10 @@ NumberFileWriter NumberFileWriter::open(const std::string& name) {
     state->mode = newFileMode();
   }
   // A new file by rename would split a file of several names and could not keep an owner
-  // the program may not give.
-  const bool replaceable = !state->replacesFile || state->old.st_nlink <= 1;
+  // the program may not give. Where the folder refuses a new file or the owner cannot be
+  // given after all, the file is rewritten in place too.
+  const bool replaceable = !state->replacesFile ||
+                           chooseWriteWay(state->target, state->old) == WriteWay::Replace;
   if (replaceable && state->createTemporary()) {
     if (!state->replacesFile || state->keepOwner()) return NumberFileWriter(std::move(state));
     state->discard();

@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <iterator>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/new_files.h"
 #include "console/number_files.h"
+#include "console/rewrite_journal.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_commands.h"
 #include "hardware/hardware_editor.h"
@@ -18,7 +23,8 @@ namespace {
 
 constexpr const char* MenuTitle = "Zarv program editor menu:";
 
-void quitEditor(Session& session) { saveWorkspace(session.workspace); }
+// The menu loop itself saves at quit (saveAtQuit), as a failed quit asks whether to leave.
+void quitEditor(Session&) {}
 
 struct MenuChoice {
   const char* line;
@@ -42,11 +48,27 @@ constexpr MenuChoice MenuChoices[] = {
 };
 constexpr int ChoiceCount = static_cast<int>(std::size(MenuChoices));
 
-// Draws the menu and asks until a whole number from 1 to 13 is typed.
-int askMenuChoice(Console& console) {
+constexpr int NoticeRow = 25;
+constexpr std::size_t ScreenColumns = 80;
+
+std::string inCapitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Draws the menu and asks until a whole number from 1 to 13 is typed. A notice goes on row
+// 25, which the menu itself never uses.
+int askMenuChoice(Console& console, const std::string& notice) {
   for (;;) {
     console.clearScreen();
     console.resetTextMode();
+    if (!notice.empty()) {
+      console.locate(NoticeRow, 1);
+      console.printText(notice.substr(0, ScreenColumns), Then::Stay);
+      console.locate(1, 1);
+    }
     console.printText(MenuTitle, Then::NewLine);
     for (const MenuChoice& choice : MenuChoices) console.printText(choice.line, Then::NewLine);
     const float answer = console.inputNumber("CHOICE");
@@ -84,15 +106,52 @@ void recoverFromError(Session& session, const ErrorCode& failure, const RobotWor
   session.console.waitKey();
 }
 
-void mainMenu(Session& session) {
+// A quit writes every workspace file it can. When one fails, the error screen names the
+// first failure and asks whether to leave anyway: Y ends the run with status 1 and the
+// files not saved on standard error; any other key goes back to the menu, with the files
+// that could be written saved already.
+std::optional<RunOutcome> saveAtQuit(Session& session) {
+  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(session.workspace);
+  if (failures.empty()) return RunOutcome{0, {}};
+  Console& console = session.console;
+  showErrorLines(console, failures.front());
+  console.printText("QUIT WITHOUT SAVING? (Y/N)", Then::NewLine);
+  const KeyText key = console.waitKey();
+  if (key != U"Y" && key != U"y") return std::nullopt;
+  std::string message = "quit without saving; not saved:";
+  for (const ErrorCode& failure : failures) {
+    message += (&failure == &failures.front() ? " " : "; ") + failure.file() + " (error " +
+               std::to_string(failure.code()) + ", " + std::string(errorMeaning(failure.code())) +
+               ")";
+  }
+  return RunOutcome{1, message};
+}
+
+// The notice of row 25 for a workspace that a quit could not save, or empty.
+std::string unsavableNotice(const RobotWorkspace& workspace) {
+  const std::optional<ErrorCode> refusal = findUnsavableWorkspaceFile(workspace);
+  if (!refusal) return {};
+  return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + refusal->file() + " (" +
+         inCapitals(std::string(errorMeaning(refusal->code()))) + ")";
+}
+
+// A notice that does not stay is shown until the first command.
+RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
   for (;;) {
-    const MenuChoice& choice = MenuChoices[askMenuChoice(session.console) - 1];
+    const MenuChoice& choice = MenuChoices[askMenuChoice(session.console, notice) - 1];
+    if (!noticeStays) notice.clear();
     const RobotWorkspace before = session.workspace;
     try {
+      if (choice.command == quitEditor) {
+        if (std::optional<RunOutcome> outcome = saveAtQuit(session)) return *outcome;
+        session.workspace = before;
+        continue;
+      }
       choice.command(session);
-      if (choice.command == quitEditor) return;
     } catch (const ErrorCode& failure) {
       recoverFromError(session, failure, before);
+    } catch (const std::bad_alloc&) {
+      recoverFromError(session, ErrorCode(error::OutOfMemory), before);
     }
   }
 }
@@ -101,8 +160,13 @@ void mainMenu(Session& session) {
 
 RunOutcome startUp(Console& console) {
   Session session{console, {}, {}};
-  // What writers killed in an earlier run left half made is of no use to anyone.
+  // What writers killed in an earlier run left half made is of no use to anyone; a
+  // rewrite in place that was cut short is completed before its file is read.
   removeStaleTemporaries();
+  std::string recoveryNotice;
+  for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
+    if (recoveryNotice.empty()) recoveryNotice = inCapitals(recoveryLine(recovered));
+  }
   try {
     const float countValue = readRobotCountValue();
     session.workspace.robotCount = robotCountFromValue(countValue);
@@ -115,9 +179,12 @@ RunOutcome startUp(Console& console) {
     loadWorkspace(session.workspace);
   } catch (const ErrorCode& failure) {
     return errorTrap(console, failure);
+  } catch (const std::bad_alloc&) {
+    return errorTrap(console, ErrorCode(error::OutOfMemory));
   }
-  mainMenu(session);
-  return RunOutcome{0, {}};
+  const std::string notice = unsavableNotice(session.workspace);
+  if (notice.empty()) return mainMenu(session, recoveryNotice, false);
+  return mainMenu(session, notice, true);
 }
 
 bool folderHoldsWorkspace() {

@@ -1,11 +1,19 @@
 #include "workspace/robot_records.h"
 
 #include <cmath>
+#include <new>
 
 #include "console/number_files.h"
+#include "console/write_way.h"
 
 std::string workspaceFileName(int robotNumber) {
   return "ZARVDAT" + std::to_string(robotNumber) + ".DAT";
+}
+
+std::vector<std::string> allWorkspaceFileNames() {
+  std::vector<std::string> names{MaxFileName};
+  for (int n = 1; n <= RobotCapacity; ++n) names.push_back(workspaceFileName(n));
+  return names;
 }
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
@@ -53,11 +61,31 @@ void loadWorkspace(RobotWorkspace& workspace) {
   }
 }
 
-void saveWorkspace(const RobotWorkspace& workspace) {
+std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
+  std::vector<ErrorCode> failures;
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
-    NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
-    writeRobotRecord(writer, workspace.robot(n));
-    writer.close();
+    try {
+      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
+      writeRobotRecord(writer, workspace.robot(n));
+      writer.close();
+    } catch (const ErrorCode& failure) {
+      failures.push_back(failure);
+    } catch (const std::bad_alloc&) {
+      failures.emplace_back(error::OutOfMemory, workspaceFileName(n));
+    }
   }
+  return failures;
+}
+
+void saveWorkspace(const RobotWorkspace& workspace) {
+  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace);
+  if (!failures.empty()) throw failures.front();
+}
+
+std::optional<ErrorCode> findUnsavableWorkspaceFile(const RobotWorkspace& workspace) {
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    if (auto refusal = findWriteRefusal(workspaceFileName(n))) return refusal;
+  }
+  return std::nullopt;
 }

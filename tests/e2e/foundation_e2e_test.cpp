@@ -173,16 +173,16 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 3, "PRESS ANY KEY TO CONTINUE:"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 3, "QUIT WITHOUT SAVING? (Y/N)"));
   EXPECT_EQ(editor.row(ChoiceRow + 1), "AN ERROR OCCURRED.");
   EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 75");
   EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
-  // Robot 1 is saved whole; the read-only file and the robot after it are untouched.
+  // Robots 1 and 3 are saved whole; the read-only file is untouched.
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(unusualRobot(1)));
   EXPECT_EQ(readFile("ZARVDAT2.DAT"), layouts[1]);
-  EXPECT_EQ(readFile("ZARVDAT3.DAT"), layouts[2]);
+  EXPECT_EQ(readFile("ZARVDAT3.DAT"), recordText(unusualRobot(3)));
 
-  editor.typeChar(U' ');
+  editor.typeChar(U'n');
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   EXPECT_TRUE(menuIsShown(editor));
   std::filesystem::permissions(locked, std::filesystem::perms::owner_write,

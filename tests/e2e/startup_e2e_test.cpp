@@ -244,7 +244,8 @@ TEST_F(Startup, InitMakesNothingBesideAMaxFileItCannotUse) {
   } cases[] = {
       {"9\r\n", "zozizavi-init: ZRVMAX.DAT does not hold a robot count from 1 to 6; correct it "
                 "or remove it. Nothing was made\n"},
-      {"", "zozizavi-init: error 62 (input past end of file): ZRVMAX.DAT\n"},
+      {"7", "zozizavi-init: ZRVMAX.DAT does not hold a robot count from 1 to 6; correct it "
+            "or remove it. Nothing was made\n"},
   };
   for (const auto& c : cases) {
     writeFile("ZRVMAX.DAT", c.content);
@@ -254,6 +255,22 @@ TEST_F(Startup, InitMakesNothingBesideAMaxFileItCannotUse) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(folderContents(folder()).size(), 1u);
   }
+}
+
+// An empty workspace file is what a run killed between making a file and writing it leaves
+// where the file system has neither hard links nor a rename that never replaces: a rerun
+// makes it as if it were missing.
+TEST_F(Startup, InitMakesAnEmptyWorkspaceFileAnew) {
+  writeFile("ZRVMAX.DAT", "");
+  writeFile("ZARVDAT2.DAT", "");
+  writeFile("MOX.TXT", "");
+  const CommandResult result = runInit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile("ZRVMAX.DAT"), "6\r\n");
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), defaultRobotRecord());
+  EXPECT_NE(readFile("MOX.TXT"), "");
+  EXPECT_NE(result.out.find("made ZRVMAX.DAT, ZARVDAT1.DAT, ZARVDAT2.DAT"), std::string::npos)
+      << result.out;
 }
 
 // Two runs at once: each file is made by exactly one of them and is whole.

@@ -22,7 +22,9 @@
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
+#include "console/rewrite_journal.h"
 #include "support/error_of.h"
+#include "support/state_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -374,6 +376,14 @@ TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
 // Failures of the operating system, made through the seam
 
 // Puts the real calls back however the test ends.
+void writeTwoLinesIn(const char* name) {
+  NumberFileWriter writer = NumberFileWriter::open(name);
+  writer.writeLine({1, 2});
+  writer.writeLine({3});
+  writer.close();
+}
+void writeTwoLines(const char* name) { writeTwoLinesIn(name); }
+
 class FileSystemCallsOverride {
  public:
   FileSystemCallsOverride() : saved_(fileSystemCalls()) {}
@@ -448,14 +458,14 @@ TEST_P(WriterCloseFailure, LeavesTheOldFileWhole) {
   TempFolder folder;
   const std::string old = "1,2,3\r\n4,5,6\r\n";
   folder.write("ZARVDAT1.DAT", old);
-  ::chmod("ZARVDAT1.DAT", 0600);
+  ::chmod("ZARVDAT1.DAT", 0640);
   FileSystemCallsOverride seam;
   NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
   for (int line = 0; line < 100; ++line) writer.writeLine({1000, 2000, 3000});
   GetParam().install(seam.calls());
   EXPECT_EQ(errorOf([&] { writer.close(); }), GetParam().expected);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), old);
-  EXPECT_EQ(permissionsOf("ZARVDAT1.DAT"), 0600u);
+  EXPECT_EQ(permissionsOf("ZARVDAT1.DAT"), 0640u);
   EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
 }
 
@@ -464,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, WriterCloseFailure, ::testing::Values(
     WriterFailure{"DiskFullAfter100Bytes", [](FileSystemCalls& c) { bytesLeft = 100; c.write = writeUntilFull; }, 61},
     WriterFailure{"FlushFails", [](FileSystemCalls& c) { failure = EIO; c.fsync = failingFsync; }, 57},
     WriterFailure{"FlushFindsNoRoom", [](FileSystemCalls& c) { failure = ENOSPC; c.fsync = failingFsync; }, 61},
-    WriterFailure{"PermissionsRefused", [](FileSystemCalls& c) { failure = EPERM; c.fchmod = failingFchmod; }, 70},
+    WriterFailure{"PermissionsFail", [](FileSystemCalls& c) { failure = EIO; c.fchmod = failingFchmod; }, 57},
     WriterFailure{"CloseFails", [](FileSystemCalls& c) { failure = EDQUOT; c.close = failingClose; }, 61},
     WriterFailure{"RenameRefused", [](FileSystemCalls& c) { failure = EBUSY; c.rename = failingRename; }, 70},
     WriterFailure{"RenameFails", [](FileSystemCalls& c) { failure = EIO; c.rename = failingRename; }, 57}));
@@ -538,6 +548,41 @@ TEST(NotAPlainFile, ReaderAndWriterRefuseItAtOnce) {
             (std::vector<std::string>{"NULL.DAT", "PIPE.DAT", "SOCKET.DAT", "ZERO.DAT"}));
 }
 
+int fchmodCalls = 0;
+int countedFailingFchmod(int fd, mode_t mode) {
+  ++fchmodCalls;
+  return failingFchmod(fd, mode);
+}
+
+// A file system that keeps no modes (FAT through FUSE) refuses fchmod: the file is written
+// all the same. A temporary that has the wanted mode already is not changed at all.
+TEST(WriterModes, AFileSystemWithoutModesIsNoFailure) {
+  for (const int refusal : {ENOSYS, ENOTSUP, EPERM}) {
+    SCOPED_TRACE(strerrordesc_np(refusal));
+    TempFolder folder;
+    folder.write("ROBOT.ZRV", "1\r\n");
+    ::chmod("ROBOT.ZRV", 0640);
+    FileSystemCallsOverride seam;
+    failure = refusal;
+    seam.calls().fchmod = failingFchmod;
+    writeTwoLinesIn("ROBOT.ZRV");
+    writeTwoLinesIn("NEW.ZRV");
+    EXPECT_EQ(folder.read("ROBOT.ZRV"), "1,2\r\n3\r\n");
+    EXPECT_EQ(folder.read("NEW.ZRV"), "1,2\r\n3\r\n");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"NEW.ZRV", "ROBOT.ZRV"}));
+  }
+  TempFolder folder;
+  folder.write("OWN.ZRV", "1\r\n");
+  ::chmod("OWN.ZRV", 0600);
+  FileSystemCallsOverride seam;
+  failure = EIO;
+  fchmodCalls = 0;
+  seam.calls().fchmod = countedFailingFchmod;
+  writeTwoLinesIn("OWN.ZRV");
+  EXPECT_EQ(fchmodCalls, 0);
+  EXPECT_EQ(folder.read("OWN.ZRV"), "1,2\r\n3\r\n");
+}
+
 // ---------------------------------------------------------------------------------------
 // Rewriting in place
 
@@ -547,12 +592,6 @@ ino_t inodeOf(const char* name) {
   return info.st_ino;
 }
 
-void writeTwoLines(const char* name) {
-  NumberFileWriter writer = NumberFileWriter::open(name);
-  writer.writeLine({1, 2});
-  writer.writeLine({3});
-  writer.close();
-}
 
 TEST(InPlace, AFileWithASecondNameStaysOneFile) {
   TempFolder folder;
@@ -566,8 +605,10 @@ TEST(InPlace, AFileWithASecondNameStaysOneFile) {
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
 }
 
+// A folder that refuses new files: the current one (relative names); the state folder
+// elsewhere still takes the journal.
 int refuseNewFiles(const char* path, int flags, mode_t mode) {
-  if ((flags & O_CREAT) != 0) {
+  if ((flags & O_CREAT) != 0 && path[0] != '/') {
     errno = EACCES;
     return -1;
   }
@@ -592,6 +633,7 @@ TEST(InPlace, WhereNoNewFileCanTakeItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
+    const StateFolder state;
     folder.write("ZARVDAT1.DAT", "7\r\n");
     ::chmod("ZARVDAT1.DAT", 0604);
     // Someone else's file, as far as the owner check goes (root may hand it over).
@@ -606,7 +648,53 @@ TEST(InPlace, WhereNoNewFileCanTakeItsPlace) {
     EXPECT_EQ(inodeOf("ZARVDAT1.DAT"), before);
     EXPECT_EQ(permissionsOf("ZARVDAT1.DAT"), 0604u);
     EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
+    EXPECT_EQ(state.journalCount(), 0u);
   }
+}
+
+// Where neither the folder nor the state folder takes a journal, the rewrite is refused
+// and the file is not touched.
+TEST(InPlace, WithoutAPlaceForTheJournalNothingChanges) {
+  TempFolder folder;
+  const StateFolder state;
+  fs::create_directories(state.journals().parent_path());
+  fs::permissions(state.journals().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  folder.write("ROBOT.ZRV", "7\r\n");
+  fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+  FileSystemCallsOverride seam;
+  seam.calls().open = refuseNewFiles;
+  // Root may write any folder: the state folder's refusal is made through the seam.
+  seam.calls().mkdir = [](const char*, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  EXPECT_EQ(errorOf([] { writeTwoLines("ROBOT.ZRV"); }), error::PermissionDenied);
+  EXPECT_EQ(folder.read("ROBOT.ZRV"), "7\r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
+}
+
+// A save onto a huge file with a second name reads no more of it than the new content
+// covers: a sparse file of 4 GB is rewritten without holding it.
+TEST(InPlace, AHugeFileIsRewrittenWithoutReadingItWhole) {
+  TempFolder folder;
+  {
+    const int fd = ::open("HUGE.ZRV", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
+    ::close(fd);
+  }
+  fs::create_hard_link("HUGE.ZRV", "COPY.ZRV");
+  FileSystemCallsOverride seam;
+  static std::size_t bytesRead;
+  bytesRead = 0;
+  seam.calls().pread = [](int fd, void* buffer, std::size_t size, off_t offset) {
+    const ssize_t count = systemFileCalls().pread(fd, buffer, size, offset);
+    if (count > 0) bytesRead += static_cast<std::size_t>(count);
+    return count;
+  };
+  writeTwoLines("HUGE.ZRV");
+  EXPECT_EQ(folder.read("COPY.ZRV"), "1,2\r\n3\r\n");
+  EXPECT_LE(bytesRead, 8u);
 }
 
 TEST(InPlace, NewFileInAFolderThatRefusesNewFilesIsRefused) {

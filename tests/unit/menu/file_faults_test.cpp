@@ -3,9 +3,13 @@
 // a refusal: each file then holds all of its old or all of its new content, no temporary is
 // left, the code of the failure comes out and the same command succeeds when tried again.
 // The cases cover new files and existing ones, replaced by rename and rewritten in place
-// (a file with a second name; another owner's file when the owner cannot be given).
+// (a file with a second name; another owner's file when the owner cannot be given). The
+// same commands are killed at every call in turn: the next start completes what a rewrite
+// in place left half done, and each file is again all old or all new.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +24,8 @@
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
+#include "console/number_files.h"
+#include "console/rewrite_journal.h"
 #include "exchange/file_commands.h"
 #include "menu/session.h"
 #include "support/error_of.h"
@@ -33,10 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The seam with every call counted; the call numbered failAt fails with injected.
+// The seam with every call counted; the call numbered failAt fails with injected, and the
+// process is killed at once at the call numbered killAt.
 int callsMade = 0;
 int failAt = 0;
 int injected = 0;
+int killAt = 0;
 
 // Releases: the call lets a descriptor or folder go, and does so even when it fails.
 template <auto Member, typename Signature, bool Releases>
@@ -45,7 +53,8 @@ struct Counted;
 template <auto Member, typename Result, typename... Args, bool Releases>
 struct Counted<Member, Result (*)(Args...), Releases> {
   static Result call(Args... args) {
-    if (++callsMade != failAt) return (systemFileCalls().*Member)(args...);
+    if (++callsMade == killAt) ::kill(::getpid(), SIGKILL);
+    if (callsMade != failAt) return (systemFileCalls().*Member)(args...);
     if constexpr (Releases) (systemFileCalls().*Member)(args...);
     errno = injected;
     if constexpr (std::is_pointer_v<Result>) {
@@ -86,6 +95,8 @@ class CountedSeam {
     COUNT_CALL(opendir);
     COUNT_CALL(readdir);
     COUNT_RELEASING_CALL(closedir);
+    COUNT_CALL(renameNoReplace);
+    COUNT_CALL(mkdir);
   }
   ~CountedSeam() { fileSystemCalls() = saved_; }
 
@@ -134,9 +145,10 @@ struct FaultCase {
 };
 
 // Old contents shorter and longer than the new ones, so the rewrite in place both grows and
-// shrinks a file.
+// shrinks a file; the short one ends without a line end, so that new bytes written behind
+// it would join its last item.
 std::string oldContentOf(std::size_t index) {
-  return index % 2 == 0 ? std::string("1,2,3\r\n") : std::string(9000, '5') + "\r\n";
+  return index % 2 == 0 ? std::string("1,2,3") : std::string(9000, '5') + "\r\n";
 }
 
 void quit(Session& session, ScriptedTerminal&) { saveWorkspace(session.workspace); }
@@ -167,7 +179,7 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename();
-    if (name.ends_with(".tmp")) found.push_back(name);
+    if (name.ends_with(".tmp") || name.starts_with(".zozizavi-journal.")) found.push_back(name);
   }
   return found;
 }
@@ -219,8 +231,9 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
     return count;
   }
 
-  // Each file holds all of its old or all of its new bytes, a second name of it the same.
-  void expectWholeFiles(bool succeeded) {
+  // Each file holds all of its old or all of its new bytes, a second name of it the same;
+  // nothing else is left in the folder unless leftoversAllowed.
+  void expectWholeFiles(bool succeeded, bool leftoversAllowed = false) {
     for (std::size_t i = 0; i < GetParam().files.size(); ++i) {
       const std::string& name = GetParam().files[i];
       const std::string bytes = fs::exists(name) ? folder.read(name) : std::string();
@@ -240,7 +253,9 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
         EXPECT_EQ(info.st_uid, 4321u) << name << " changed its owner";
       }
     }
-    EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
+    if (!leftoversAllowed) {
+      EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
+    }
   }
 
   TempFolder folder;
@@ -278,6 +293,12 @@ TEST_P(FileFaults, EveryFailingCallLeavesWholeFilesAndTheCommandCanBeRepeated) {
         ++failures;
         EXPECT_EQ(code, codeOf(errnoValue));
       }
+      // A journal that could not be removed after its file was rewritten stays, whole, for
+      // the next start, which completes the same content again.
+      expectWholeFiles(code == 0, code != 0);
+      for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(GetParam().files)) {
+        EXPECT_EQ(recovered.errorCode, 0) << recovered.file;
+      }
       expectWholeFiles(code == 0);
       // Tried again with nothing failing, the command writes every file.
       EXPECT_EQ(errorOf([&] { GetParam().run(session, terminal); }), 0);
@@ -287,6 +308,38 @@ TEST_P(FileFaults, EveryFailingCallLeavesWholeFilesAndTheCommandCanBeRepeated) {
   }
   // Most calls matter: a failure of each of them stops the command.
   EXPECT_GT(failures, calls);
+}
+
+// A kill at any call, then a start: the temporaries go, a journal left behind is completed,
+// and every file holds all of its old or all of its new bytes.
+TEST_P(FileFaults, AKillAtEveryCallThenAStartLeavesWholeFiles) {
+  const int calls = callsOfACleanRun();
+  int kills = 0;
+  for (int call = 1; call <= calls; ++call) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    makeOldFiles();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const CountedSeam seam;
+      callsMade = 0;
+      failAt = 0;
+      killAt = call;
+      errorOf([&] { GetParam().run(session, terminal); });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (killed) ++kills;
+    // What a start does before it reads anything.
+    removeStaleTemporaries();
+    for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(GetParam().files)) {
+      EXPECT_EQ(recovered.errorCode, 0) << recovered.file;
+    }
+    expectWholeFiles(!killed);
+    emptyFolder();
+  }
+  EXPECT_EQ(kills, calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FileFaults, ::testing::ValuesIn(faultCases()),

@@ -46,6 +46,7 @@ TEST_F(MainMenu, ShowsTheFourteenLinesAndTheChoicePromptInGrey) {
   expectMenuWithPrompt("CHOICE? ");
   EXPECT_EQ(console.screen().cell(2, 3).color, 7);
   EXPECT_EQ(row(16), "");
+  EXPECT_EQ(row(25), "");
 }
 
 TEST_F(MainMenu, RefusedChoicesRedrawTheMenuWithoutAMessage) {
@@ -138,7 +139,9 @@ TEST_F(MainMenu, ARefusedFileNameBeepsAndTheMenuComesBackWithoutAKey) {
   EXPECT_EQ(files, 2);
 }
 
-TEST_F(MainMenu, AFailedQuitShowsTheCodeAndGoesBackToTheMenu) {
+// A workspace file a quit cannot write is named on row 25 from the start. The quit writes
+// the others, shows the first failure and asks whether to leave without it.
+TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
   makeWorkspace(3);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
   terminal.type("13\r");
@@ -146,18 +149,32 @@ TEST_F(MainMenu, AFailedQuitShowsTheCodeAndGoesBackToTheMenu) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(16), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(17).substr(0, 15), "ERROR CODE: 75 ");
-  EXPECT_EQ(row(18), "PRESS ANY KEY TO CONTINUE:");
+  EXPECT_EQ(row(18), "QUIT WITHOUT SAVING? (Y/N)");
+  EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 7), "4,4,4\r\n");
-  EXPECT_EQ(folder.read("ZARVDAT3.DAT").substr(0, 7), "4,4,4\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), robotFile("4"));
 }
 
-TEST_F(MainMenu, AfterTheTrapKeyTheMenuComesBackAndQuitCanBeTriedAgain) {
+TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
+  for (const char* key : {"y", "Y"}) {
+    SCOPED_TRACE(key);
+    makeWorkspace(2);
+    ASSERT_EQ(chmod("ZARVDAT1.DAT", 0444), 0);
+    terminal.type("13\r").type(key);
+    const RunOutcome outcome = startUp(console);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.message,
+              "quit without saving; not saved: ZARVDAT1.DAT (error 75, path/file access error)");
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");
+    ASSERT_EQ(chmod("ZARVDAT1.DAT", 0644), 0);
+  }
   makeWorkspace(2);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
-  terminal.type("13\rk");
+  terminal.type("13\rn");
   EXPECT_THROW(startUp(console), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
+  EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
 }
 
 TEST_F(MainMenu, CtrlCAtTheChoicePromptBreaksOffWithoutSaving) {

@@ -118,7 +118,8 @@ TEST(Workspace, MissingFilesAreError53) {
   EXPECT_EQ(errorOf([&] { loadWorkspace(workspace); }), error::FileNotFound);
 }
 
-TEST(Workspace, AFailedSaveLeavesEachFileEitherNewOrAsItWas) {
+// A file that cannot be written stays as it was; the ones after it are written still.
+TEST(Workspace, AFailedSaveWritesEveryOtherFileAndRaisesTheFirstFailure) {
   TempFolder folder;
   for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT", "ZARVDAT3.DAT"}) {
     folder.write(name, "old\r\n");
@@ -129,7 +130,7 @@ TEST(Workspace, AFailedSaveLeavesEachFileEitherNewOrAsItWas) {
   EXPECT_EQ(errorOf([&] { saveWorkspace(workspace); }), error::PathFileAccessError);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("0", 149));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), "old\r\n");
-  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), "old\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), repeatLine("0", 149));
 }
 
 }  // namespace
