@@ -1,7 +1,14 @@
 // Scenarios of odd files on the real program: a pipe or a device in the place of a data
 // file is refused with 75 at once, at start and in the session; an item of many megabytes
 // is read in bounded memory; a robot file with a second name keeps it when saved; the
-// temporaries of a killed run are gone at the next start.
+// temporaries of a killed run are gone at the next start. As a user who is not root: a
+// kill or a SIGTERM during a rewrite in place at quit, then a start; a save onto a huge file
+// with a second name in bounded memory; a workspace that cannot be saved, its notice and
+// the question after a failed quit.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +16,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -155,6 +164,224 @@ TEST_F(FileSafety, TemporariesOfAKilledRunAreRemovedAtStart) {
   EXPECT_FALSE(fileExists(stale));
   EXPECT_TRUE(fileExists(running));
   quit(editor);
+}
+
+// --- as a user who is not root ---
+
+// The user the scenarios below run the editor as: nobody through setpriv when the tests run
+// as root (whose permissions would not hold), else the user running them.
+constexpr uid_t Nobody = 65534;
+constexpr const char* Setpriv = "/usr/bin/setpriv";
+
+class AsUser : public FileSafety {
+ protected:
+  void SetUp() override {
+    if (::geteuid() == 0 && ::access(Setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv";
+    // The folder above the workspace is the harness's own, closed to others by mkdtemp.
+    std::filesystem::permissions(folder().parent_path(), std::filesystem::perms::owner_all |
+                                                             std::filesystem::perms::others_exec);
+    state_ = folder().parent_path() / "state";
+    std::filesystem::create_directory(state_);
+    handOver(state_);
+  }
+
+  // Gives the file or folder to the user the editor runs as.
+  void handOver(const std::filesystem::path& path) const {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown(path.c_str(), Nobody, Nobody), 0) << path;
+    }
+  }
+  void handOverWorkspace() const {
+    handOver(folder());
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) handOver(entry.path());
+  }
+
+  EditorProcess& startEditorAsUser() {
+    std::vector<std::string> args;
+    std::string program = ZOZIZAVI_BINARY;
+    if (::geteuid() == 0) {
+      args = {"--reuid=65534", "--regid=65534", "--clear-groups", ZOZIZAVI_BINARY};
+      program = Setpriv;
+    }
+    ++runs_;
+    editor_ = std::make_unique<EditorProcess>(
+        program, args, folder(), folder().parent_path() / ("user-" + std::to_string(runs_) + ".txt"),
+        Environment{"XDG_STATE_HOME=" + state_.string()});
+    return *editor_;
+  }
+
+  // The journals in the workspace folder and the state folder.
+  int journalsLeft() const {
+    int count = 0;
+    for (const auto& place : {folder(), state_ / "zozizavi"}) {
+      std::error_code missing;
+      for (const auto& entry : std::filesystem::directory_iterator(place, missing)) {
+        if (entry.path().filename().string().starts_with(".zozizavi-journal.")) ++count;
+      }
+    }
+    return count;
+  }
+
+  // A record as a user may have typed it: several values on a line, and no line end after the
+  // last one, so that new bytes written behind it would join the armor to them.
+  static std::string handMadeRecord() {
+    const std::string record = defaultRobotRecord();
+    std::string text;
+    for (const char c : record) text += c == '\r' ? ',' : c == '\n' ? ' ' : c;
+    while (!text.empty() && (text.back() == ',' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
+
+  std::filesystem::path state_;
+  std::unique_ptr<EditorProcess> editor_;
+  int runs_ = 0;
+};
+
+// Watches a folder for the first new file, to strike while the writer is at work.
+class NewFileWatch {
+ public:
+  explicit NewFileWatch(const std::filesystem::path& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+  }
+  ~NewFileWatch() { ::close(fd_); }
+  // Waits for a new file whose name starts with prefix; false after the deadline.
+  bool waitFor(const std::string& prefix, int deadlineMs) {
+    alignas(inotify_event) char buffer[4096];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, 20) <= 0) continue;
+      const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+// Robot files with a second name are rewritten in place at quit. A SIGKILL at the moment the
+// journal appears (the rewrite is then somewhere between its first and last step) and a
+// start: each file is its old or its new content, whole, and the start read it. A SIGTERM
+// (the terminal closing) at that moment waits until the file is whole and new.
+TEST_F(AsUser, AKillOrATerminateDuringAnInPlaceQuitLeavesWholeFiles) {
+  for (const int signalNumber : {SIGKILL, SIGKILL, SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directory(folder());
+    writeMaxFile("2");
+    for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
+      writeFile(name, handMadeRecord());
+      std::filesystem::create_hard_link(folder() / name, folder() / (std::string("COPY") + name));
+    }
+    handOverWorkspace();
+    EditorProcess& editor = startEditorAsUser();
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    NewFileWatch watch(folder());
+    editor.typeLine("13");
+    editor.readOutput(milliseconds(0));
+    ASSERT_TRUE(watch.waitFor(".zozizavi-journal.", 5000));
+    editor.sendSignal(signalNumber);
+    EXPECT_EQ(editor.waitForExit(), signalNumber == SIGKILL ? 128 + SIGKILL : 128 + SIGTERM);
+    if (signalNumber == SIGTERM) {
+      EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+      EXPECT_EQ(journalsLeft(), 0);
+    }
+    EditorProcess& next = startEditorAsUser();
+    ASSERT_TRUE(next.waitForRow(ChoiceRow, "CHOICE?"));
+    for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
+      const std::string bytes = readFile(name);
+      EXPECT_TRUE(bytes == handMadeRecord() || bytes == defaultRobotRecord()) << name << ":\n" << bytes;
+      EXPECT_EQ(readFile(std::string("COPY") + name), bytes);
+    }
+    EXPECT_EQ(journalsLeft(), 0);
+    next.typeLine("13");
+    EXPECT_EQ(next.waitForExit(), 0);
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  }
+}
+
+// SAVE onto a sparse file of 2 GB that has a second name: rewritten in place, holding no
+// more of it than the new record covers.
+TEST_F(AsUser, ASaveOntoAHugeFileWithASecondNameNeedsLittleMemory) {
+  writeWorkspace(1);
+  {
+    const int fd = ::open((folder() / "BIG.ZRV").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+    ::close(fd);
+  }
+  std::filesystem::create_hard_link(folder() / "BIG.ZRV", folder() / "OTHER.ZRV");
+  handOverWorkspace();
+  EditorProcess& editor = startEditorAsUser();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  const long usual = peakMemoryKb(editor.pid());
+  editor.typeLine("3");
+  ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
+  editor.typeLine("1");
+  ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
+  editor.typeLine("big");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?", milliseconds(20000)));
+  const long peak = peakMemoryKb(editor.pid());
+  EXPECT_LT(peak - usual, 4 * 1024) << "peak " << peak << " kB, at the menu " << usual << " kB";
+  EXPECT_EQ(readFile("OTHER.ZRV"), defaultRobotRecord());
+  quit(editor);
+}
+
+// A workspace a quit cannot save says so on row 25 from the start. The quit writes what it
+// can, names the first failure and asks; N goes back to the menu, Y ends with status 1 and
+// the files not saved on standard error.
+TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
+  struct Case {
+    const char* label;
+    bool ownWorkspace;  // else every file and the folder are another user's
+    const char* notice;
+    const char* unsaved;
+  };
+  const Case cases[] = {
+      {"another user's workspace", false,
+       "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT1.DAT (PERMISSION DENIED)",
+       "ZARVDAT1.DAT (error 70, permission denied); ZARVDAT2.DAT (error 70, permission denied)"},
+      {"one robot file of another user", true,
+       "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PERMISSION DENIED)",
+       "ZARVDAT2.DAT (error 70, permission denied)"},
+  };
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to own the files";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directory(folder());
+    writeMaxFile("2");
+    const std::string layout = "61,17" + defaultRobotRecord().substr(7);
+    for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) writeFile(name, layout);
+    if (c.ownWorkspace) {
+      handOverWorkspace();
+      ASSERT_EQ(::chown((folder() / "ZARVDAT2.DAT").c_str(), 0, 0), 0);
+    }
+    EditorProcess& editor = startEditorAsUser();
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_TRUE(editor.waitForRow(25, c.notice));
+    editor.typeLine("13");
+    ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
+    EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 70");
+    editor.type("n");
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_EQ(editor.row(25), c.notice);
+    editor.typeLine("13");
+    ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
+    editor.type("y");
+    EXPECT_EQ(editor.waitForExit(), 1);
+    EXPECT_EQ(editor.stderrText(),
+              std::string("zozizavi: quit without saving; not saved: ") + c.unsaved + "\n");
+    EXPECT_EQ(readFile("ZARVDAT2.DAT"), layout);
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), c.ownWorkspace ? defaultRobotRecord() : layout);
+  }
 }
 
 }  // namespace
