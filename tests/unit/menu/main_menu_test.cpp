@@ -1,13 +1,16 @@
 // Start-up, the menu loop, quit and the error trap, run headless.
 #include "menu/main_menu.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "console/console.h"
+#include "console/file_system_calls.h"
 #include "menu_lines.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
@@ -175,6 +178,44 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
   EXPECT_THROW(startUp(console), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
   EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
+}
+
+// Memory that runs out in a command is that command's error 7: the session goes on, and at
+// quit it is the failure of the file being written.
+TEST_F(MainMenu, AnAllocationFailureIsError7AndTheSessionGoesOn) {
+  const auto screenHolds = [&](const std::string& text) {
+    for (int r = 1; r <= 25; ++r) {
+      if (row(r) == text) return true;
+    }
+    return false;
+  };
+  const struct {
+    const char* keys;
+    const char* prompt;
+    bool backAtTheMenu;
+  } cases[] = {{"2\r1\rX\r", "PRESS ANY KEY TO CONTINUE:", false},
+               {"2\r1\rX\rk", "CHOICE?", true},
+               {"13\r", "QUIT WITHOUT SAVING? (Y/N)", false},
+               {"13\rn", "CHOICE?", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    makeWorkspace(1);
+    const FileSystemCalls saved = fileSystemCalls();
+    terminal.type(c.keys);
+    // The file to load, and every new file, cannot be had for lack of memory.
+    fileSystemCalls().open = [](const char* path, int flags, mode_t mode) -> int {
+      if ((flags & O_CREAT) != 0 || path[0] == 'X') throw std::bad_alloc();
+      return systemFileCalls().open(path, flags, mode);
+    };
+    EXPECT_THROW(startUp(console), ScriptExhausted);
+    fileSystemCalls() = saved;
+    if (c.backAtTheMenu) {
+      expectMenuWithPrompt("CHOICE? ");
+    } else {
+      EXPECT_TRUE(screenHolds("ERROR CODE: 7"));
+      EXPECT_TRUE(screenHolds(c.prompt));
+    }
+  }
 }
 
 TEST_F(MainMenu, CtrlCAtTheChoicePromptBreaksOffWithoutSaving) {
