@@ -2,8 +2,6 @@
 // robot file with the default program and the standard hardware for each robot the max
 // file counts, and MOX.TXT, the code reference. It makes only missing files and never
 // replaces one, so running it on a workspace in use is safe.
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,7 +10,6 @@
 #include "console/command_line.h"
 #include "console/error_code.h"
 #include "console/new_files.h"
-#include "console/file_system_calls.h"
 #include "console/number_files.h"
 #include "console/rewrite_journal.h"
 #include "console/working_folder.h"
@@ -87,18 +84,6 @@ void note(Report& report, bool made, const std::string& name) {
   }
 }
 
-// An empty file of the name is what a run killed while making it leaves where the file
-// system has neither hard links nor a rename that keeps an existing file; no program can
-// read it, so it counts as missing and goes.
-void dropEmptyLeftover(const std::string& name) {
-  const std::optional<std::string> found = findEntryIgnoringCase(name);
-  struct stat info;
-  if (found && fileSystemCalls().lstat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      info.st_size == 0) {
-    fileSystemCalls().unlink(found->c_str());
-  }
-}
-
 // The robot count of the max file that is there; 0 (with a message) for one the editor
 // would refuse too.
 int existingRobotCount() {
@@ -114,7 +99,7 @@ int existingRobotCount() {
 
 void makeWorkspace(Report& report, int& robotCount) {
   robotCount = 0;
-  dropEmptyLeftover(MaxFileName);
+  removeEmptyLeftover(MaxFileName);
   if (!findEntryIgnoringCase(MaxFileName)) {
     const bool made = makeNumberFile(MaxFileName, [](NumberFileWriter& writer) {
       writer.writeLine({static_cast<std::int16_t>(RobotCapacity)});
@@ -131,14 +116,14 @@ void makeWorkspace(Report& report, int& robotCount) {
   const Robot robot{DefaultProgram, StandardHardware};
   for (int n = 1; n <= robotCount; ++n) {
     const std::string name = workspaceFileName(n);
-    dropEmptyLeftover(name);
+    removeEmptyLeftover(name);
     const bool made = !findEntryIgnoringCase(name) &&
                       makeNumberFile(name, [&](NumberFileWriter& writer) {
                         writeRobotRecord(writer, robot);
                       });
     note(report, made, name);
   }
-  dropEmptyLeftover(CodeReferenceName);
+  removeEmptyLeftover(CodeReferenceName);
   note(report, createNewFile(CodeReferenceName, codeReferenceText()), CodeReferenceName);
 }
 

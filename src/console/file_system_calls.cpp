@@ -44,6 +44,7 @@ constexpr FileSystemCalls realCalls{
       return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
     },
     [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
+    [](const char* from, const char* to) { return ::link(from, to); },
 };
 
 }  // namespace

@@ -40,6 +40,8 @@ struct FileSystemCalls {
   // RENAME_NOREPLACE); EINVAL or ENOSYS where the file system cannot.
   int (*renameNoReplace)(const char* from, const char* to);
   int (*mkdir)(const char* path, mode_t mode);
+  // A second name for a file; EPERM, ENOTSUP or ENOSYS where the file system has none.
+  int (*link)(const char* from, const char* to);
 };
 
 // The calls of the operating system itself.

@@ -99,7 +99,7 @@ bool placeNewFile(const std::string& written, const std::string& name) {
     ~Remover() { fileSystemCalls().unlink(path.c_str()); }
   } removeWritten{written};
   if (findEntryIgnoringCase(name)) return false;
-  if (::link(written.c_str(), name.c_str()) == 0) {
+  if (fileSystemCalls().link(written.c_str(), name.c_str()) == 0) {
     syncCurrentFolder();
     return true;
   }
@@ -118,6 +118,15 @@ bool placeNewFile(const std::string& written, const std::string& name) {
       return createExclusively(name, readAll(written));
     default:
       raiseFromErrno(errno, name);
+  }
+}
+
+void removeEmptyLeftover(const std::string& name) {
+  const std::optional<std::string> found = findEntryIgnoringCase(name);
+  struct stat info;
+  if (found && fileSystemCalls().lstat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_size == 0) {
+    fileSystemCalls().unlink(found->c_str());
   }
 }
 

@@ -23,5 +23,10 @@ std::string hiddenNameFor(const std::string& name);
 // the file was made. Raises the error code when the file system refuses.
 bool placeNewFile(const std::string& written, const std::string& name);
 
+// Removes an empty plain file of the name (in any letter case): what a run killed between
+// making a file and writing it leaves where the file system has neither hard links nor a
+// rename that never replaces. No program can read it, so it counts as missing.
+void removeEmptyLeftover(const std::string& name);
+
 // Writes content as a new file name the same way; false when a file of that name exists.
 bool createNewFile(const std::string& name, std::string_view content);

@@ -3,6 +3,9 @@
 #include "console/new_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -103,6 +106,72 @@ TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
   fileSystemCalls() = saved;
   EXPECT_EQ(code, GetParam().code);
   EXPECT_TRUE(entries(folder).empty()) << entries(folder).front();
+}
+
+// Where the file system has no hard links, and no rename that never replaces either, a file
+// is made under its name and then written. A kill at any call of that, then a rerun that
+// takes an empty file for a missing one: the file is whole, never empty or cut.
+int callsMade = 0;
+int killAt = 0;
+
+void killAtTheCall() {
+  if (++callsMade == killAt) ::kill(::getpid(), SIGKILL);
+}
+
+TEST(NewFilesWithoutLinks, AKillAtAnyCallThenARerunLeavesTheWholeFile) {
+  const std::string content(5000, '7');
+  const auto breakLinks = [](FileSystemCalls& calls) {
+    calls.link = [](const char*, const char*) {
+      killAtTheCall();
+      errno = EPERM;
+      return -1;
+    };
+    calls.renameNoReplace = [](const char*, const char*) {
+      killAtTheCall();
+      errno = EINVAL;
+      return -1;
+    };
+    calls.open = [](const char* path, int flags, mode_t mode) {
+      killAtTheCall();
+      return systemFileCalls().open(path, flags, mode);
+    };
+    calls.write = [](int fd, const void* data, std::size_t size) {
+      killAtTheCall();
+      return systemFileCalls().write(fd, data, size);
+    };
+    calls.fsync = [](int fd) {
+      killAtTheCall();
+      return systemFileCalls().fsync(fd);
+    };
+  };
+  bool finished = false;
+  for (int call = 1; !finished; ++call) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    TempFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      breakLinks(fileSystemCalls());
+      callsMade = 0;
+      killAt = call;
+      errorOf([&] { createNewFile("ZARVDAT1.DAT", content); });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    finished = WIFEXITED(status);
+    if (std::filesystem::exists(folder.path() / "ZARVDAT1.DAT")) {
+      const std::string left = folder.read("ZARVDAT1.DAT");
+      EXPECT_TRUE(left.empty() || left == content) << left.size() << " bytes";
+    }
+    const FileSystemCalls saved = fileSystemCalls();
+    breakLinks(fileSystemCalls());
+    killAt = 0;
+    removeEmptyLeftover("ZARVDAT1.DAT");
+    createNewFile("ZARVDAT1.DAT", content);
+    fileSystemCalls() = saved;
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), content);
+    ASSERT_LT(call, 50);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, NewFileFailure, ::testing::ValuesIn(FailingCalls),
