@@ -31,6 +31,7 @@
 #include "support/error_of.h"
 #include "support/program_bytes.h"
 #include "support/scripted_terminal.h"
+#include "support/state_folder.h"
 #include "support/temp_folder.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
@@ -255,10 +256,13 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
     }
     if (!leftoversAllowed) {
       EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
+      EXPECT_EQ(state.journalCount(), 0u);
     }
   }
 
   TempFolder folder;
+  // Where a journal the folder refuses goes.
+  StateFolder state;
   ScriptedTerminal terminal;
   Console console;
   Session session;
