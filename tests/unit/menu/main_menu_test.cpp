@@ -3,7 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <new>
@@ -11,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/file_system_calls.h"
+#include "console/number_files.h"
 #include "menu_lines.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
@@ -214,6 +218,42 @@ TEST_F(MainMenu, AnAllocationFailureIsError7AndTheSessionGoesOn) {
     } else {
       EXPECT_TRUE(screenHolds("ERROR CODE: 7"));
       EXPECT_TRUE(screenHolds(c.prompt));
+    }
+  }
+}
+
+// A writer killed just before it removed its journal: the start completes the rewrite
+// before it reads the file and says so on row 25 of the first menu, until a command.
+TEST_F(MainMenu, ARewriteCutShortIsCompletedAtStartAndNamedOnRow25) {
+  for (const char* keys : {"", "12\r1\rk"}) {
+    SCOPED_TRACE(keys);
+    makeWorkspace(1);
+    std::filesystem::remove("SECOND.DAT");
+    std::filesystem::create_hard_link("ZARVDAT1.DAT", "SECOND.DAT");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      fileSystemCalls().unlink = [](const char* path) {
+        if (std::string(path).find("zozizavi-journal") != std::string::npos) {
+          ::kill(::getpid(), SIGKILL);
+        }
+        return systemFileCalls().unlink(path);
+      };
+      NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+      for (int i = 0; i < 149; ++i) writer.writeLine({5});
+      writer.close();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    terminal.type(keys);
+    EXPECT_THROW(startUp(console), ScriptExhausted);
+    EXPECT_EQ(row(25), std::string(keys).empty()
+                           ? "ZARVDAT1.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED"
+                           : "");
+    EXPECT_EQ(folder.read("SECOND.DAT"), robotFile("5"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".zozizavi-journal."));
     }
   }
 }
