@@ -174,7 +174,9 @@ int removeStaleTemporariesOfTarget(const std::string& link) {
   if (folder == "." || target == link) return 0;
   DIR* listing = fileSystemCalls().opendir(folder.c_str());
   if (listing == nullptr) return 0;
-  const std::string prefix = "." + baseNameOf(target) + ".";
+  std::string prefix = ".";
+  prefix += baseNameOf(target);
+  prefix += '.';
   std::vector<std::string> stale;
   while (const dirent* entry = fileSystemCalls().readdir(listing)) {
     // Only the file's own temporaries: ".NAME.PID.N.tmp" with NAME the target's name.
