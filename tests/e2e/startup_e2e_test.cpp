@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness.h"
@@ -271,6 +273,34 @@ TEST_F(Startup, InitMakesAnEmptyWorkspaceFileAnew) {
   EXPECT_NE(readFile("MOX.TXT"), "");
   EXPECT_NE(result.out.find("made ZRVMAX.DAT, ZARVDAT1.DAT, ZARVDAT2.DAT"), std::string::npos)
       << result.out;
+}
+
+// The journal an editor killed in the middle of a rewrite in place leaves, written out as
+// the editor writes it: zozizavi-init completes the rewrite first and says so in one line,
+// and leaves the file alone after that.
+TEST_F(Startup, InitCompletesARewriteThatWasCutShort) {
+  writeWorkspace(1);
+  writeFile("ZARVDAT1.DAT", "61,17");  // a rewrite cut short left this
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  struct stat info;
+  ASSERT_EQ(::stat((folder() / "ZARVDAT1.DAT").c_str(), &info), 0);
+  const std::string path = (folder() / "ZARVDAT1.DAT").string();
+  const std::string content = defaultRobotRecord();
+  const std::string journal =
+      ".zozizavi-journal." + std::to_string(info.st_dev) + "." + std::to_string(info.st_ino);
+  writeFile(journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
+                         std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
+                         std::to_string(path.size()) + "\n" + path + "\n" +
+                         std::to_string(content.size()) + "\n" + content + "\nend\n");
+  const CommandResult result = runInit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with(
+      "zozizavi-init: ZARVDAT1.DAT: the save that was cut short has been completed\n"))
+      << result.out;
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), content);
+  EXPECT_FALSE(fileExists(journal));
 }
 
 // Two runs at once: each file is made by exactly one of them and is whole.
