@@ -30,7 +30,7 @@ class StateFolder {
 
   // Where the program keeps its journals: the zozizavi folder inside.
   std::filesystem::path journals() const { return path_ / "zozizavi"; }
-  // The names of the journals there.
+  // How many journals are left there.
   std::size_t journalCount() const {
     std::error_code missing;
     std::size_t count = 0;
