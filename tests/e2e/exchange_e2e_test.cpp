@@ -42,15 +42,6 @@ class Exchange : public E2eTest {
     ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
     editor.typeLine(name);
   }
-
-  // The prompt of the menu with nothing typed and nothing left below it.
-  static bool menuIsBack(const EditorProcess& editor) {
-    if (editor.row(15) != "CHOICE?") return false;
-    for (int row = 16; row <= 24; ++row) {
-      if (!editor.row(row).empty()) return false;
-    }
-    return true;
-  }
 };
 
 TEST_F(Exchange, SaveLoadExportAndImportWriteTheFilesByteForByte) {
@@ -125,19 +116,23 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(imported));
 }
 
-// A refused name rings the bell and the menu comes back by itself: no key is sent between
-// the name and the next choice. The message is drawn over at once, so it is not looked for.
-TEST_F(Exchange, MistypedNamesRingTheBellAndTheMenuComesBackWithoutAKey) {
+TEST_F(Exchange, MistypedNamesBeepAndWaitForAKey) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 3, 1, "toolongname"));
-  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "the first bell"));
-  ASSERT_TRUE(editor.waitUntil([&] { return menuIsBack(editor); }, "the menu drawn again"));
+  ASSERT_TRUE(editor.waitForRow(20, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "TOO LONG.");
+  EXPECT_EQ(editor.bells(), 1);
+  editor.type("x");
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 7, 1, "2bad"));
-  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 2; }, "the second bell"));
-  ASSERT_TRUE(editor.waitUntil([&] { return menuIsBack(editor); }, "the menu drawn again"));
+  ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "CHARACTERS IN FILE NAME MUST BE");
+  EXPECT_EQ(editor.row(20), "LETTERS AND NUMBERS ONLY, AND MUST");
+  EXPECT_EQ(editor.row(21), "START WITH A LETTER.");
+  EXPECT_EQ(editor.bells(), 2);
+  editor.type("x");
 
   // Enter alone cancels without a sound and without a wait.
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 3, 1, ""));

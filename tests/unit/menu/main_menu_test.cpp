@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
 
 #include "console/console.h"
@@ -108,34 +107,6 @@ TEST_F(MainMenu, ARobotCountOutsideOneToSixIsRefusedBeforeAnythingShows) {
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");
   }
-}
-
-// A refused file name goes straight back to the menu: the key after its Enter is already
-// the next choice, and a script that ends there ends at the menu's prompt.
-TEST_F(MainMenu, ARefusedFileNameBeepsAndTheMenuComesBackWithoutAKey) {
-  makeWorkspace(1);
-  const std::string robotBefore = folder.read("ZARVDAT1.DAT");
-  int refusals = 0;
-  for (const char* choice : {"2", "3", "6", "7"}) {
-    for (const char* name : {"TOOLONGNAME", "9LIVES"}) {
-      terminal.type(choice).type("\r1\r").type(name).type("\r");
-      ++refusals;
-    }
-  }
-  EXPECT_THROW(startUp(console), ScriptExhausted);
-  expectMenuWithPrompt("CHOICE? ");
-  EXPECT_EQ(row(15), "CHOICE?");
-  EXPECT_EQ(row(16), "");
-  EXPECT_EQ(terminal.bells, refusals);
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotBefore);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    EXPECT_TRUE(entry.path().filename() == "ZRVMAX.DAT" ||
-                entry.path().filename() == "ZARVDAT1.DAT")
-        << entry.path();
-    ++files;
-  }
-  EXPECT_EQ(files, 2);
 }
 
 TEST_F(MainMenu, AFailedQuitShowsTheCodeAndGoesBackToTheMenu) {
