@@ -1,6 +1,10 @@
 // Scenarios of the file commands (menu choices 2, 3, 6 and 7) on the real program: the
 // files they write, checked byte for byte, and a session that outlives every failure.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -88,20 +92,31 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   writeFile("HUGE.MOX", recordText(std::vector<int>(100, 1)) + "40000\r\n");
   EditorProcess& editor = startEditor();
 
+  // A file that may not be read, where the test runs as a user the permission holds back.
+  writeFile("LOCKED.ZRV", defaultRobotRecord());
+  std::filesystem::permissions(folder() / "LOCKED.ZRV", std::filesystem::perms::none);
+  const bool lockHolds = ::geteuid() != 0;
+  std::filesystem::create_directory(folder() / "DIR.ZRV");
+
   const struct {
     int choice;
     const char* name;
     const char* codeLine;
+    const char* meaningLine;
   } failures[] = {
-      {2, "short", "ERROR CODE: 62"},
-      {2, "nofile", "ERROR CODE: 53"},
-      {6, "huge", "ERROR CODE: 6"},
+      {2, "short", "ERROR CODE: 62", "INPUT PAST END OF FILE: SHORT.ZRV"},
+      {2, "nofile", "ERROR CODE: 53", "FILE NOT FOUND: NOFILE.ZRV"},
+      {6, "huge", "ERROR CODE: 6", "OVERFLOW: HUGE.MOX"},
+      {2, "dir", "ERROR CODE: 75", "PATH/FILE ACCESS ERROR: DIR.ZRV"},
+      {2, "locked", "ERROR CODE: 70", "PERMISSION DENIED: LOCKED.ZRV"},
   };
   for (const auto& failure : failures) {
+    if (std::string_view(failure.name) == "locked" && !lockHolds) continue;
     ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, failure.choice, 2, failure.name));
-    ASSERT_TRUE(editor.waitForRow(21, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
+    ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
     EXPECT_EQ(editor.row(19), "AN ERROR OCCURRED.");
     EXPECT_EQ(editor.row(20), failure.codeLine);
+    EXPECT_EQ(editor.row(21), failure.meaningLine);
     editor.type("x");
   }
   // Values after the 144th are never read, so the one that would not fit does no harm.

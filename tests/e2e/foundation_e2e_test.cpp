@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -173,9 +174,10 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 3, "PRESS ANY KEY TO CONTINUE:"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 4, "PRESS ANY KEY TO CONTINUE:"));
   EXPECT_EQ(editor.row(ChoiceRow + 1), "AN ERROR OCCURRED.");
   EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 75");
+  EXPECT_EQ(editor.row(ChoiceRow + 3), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
   EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
   // Robot 1 is saved whole; the read-only file and the robot after it are untouched.
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(unusualRobot(1)));
@@ -194,23 +196,46 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
 }
 
-TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
-  writeFile("ZARVDAT1.DAT", defaultRobotRecord());
-  EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
-  EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
-  EXPECT_EQ(editor.row(2), "ERROR CODE: 53");
-  EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
-  EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
+// The trap says in words what failed and in which file, before it ends the run.
+TEST_F(Foundation, AFailedStartEndsThroughTheTrapWithTheCodeInWordsAndTheFile) {
+  const struct {
+    const char* what;
+    int robots;  // 0: no max file
+    const char* codeLine;
+    const char* meaningLine;
+    const char* fileOnStderr;
+  } cases[] = {
+      {"missing max file", 0, "ERROR CODE: 53", "FILE NOT FOUND: ZRVMAX.DAT", "ZRVMAX.DAT"},
+      {"short workspace file", 2, "ERROR CODE: 62", "INPUT PAST END OF FILE: ZARVDAT2.DAT",
+       "ZARVDAT2.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.robots == 0) {
+      std::filesystem::remove(folder() / "ZRVMAX.DAT");
+      writeFile("ZARVDAT1.DAT", defaultRobotRecord());
+    } else {
+      writeWorkspace(c.robots);
+      writeFile("ZARVDAT2.DAT", recordText(std::vector<int>(148, 1)));
+    }
+    EditorProcess& editor = startEditor();
+    ASSERT_TRUE(editor.waitForRow(4, "EXITING PROGRAM..."));
+    EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
+    EXPECT_EQ(editor.row(2), c.codeLine);
+    EXPECT_EQ(editor.row(3), c.meaningLine);
+    EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
+    EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
 
-  // The pause lasts 10 seconds unless a key cuts it short.
-  editor.typeChar(U'x');
-  EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
-  const std::string err = editor.stderrText();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("53"), std::string::npos) << err;
-  EXPECT_NE(err.find("ZRVMAX.DAT"), std::string::npos) << err;
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+    // The pause lasts 10 seconds unless a key cuts it short.
+    editor.typeChar(U'x');
+    EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
+    const std::string err = editor.stderrText();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.codeLine + std::string_view("ERROR CODE: ").size()), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(c.fileOnStderr), std::string::npos) << err;
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  }
 }
 
 class RobotCountScenario : public Foundation, public ::testing::WithParamInterface<const char*> {};

@@ -77,7 +77,8 @@ TEST_F(MainMenu, AMissingMaxFileEndsThroughTheTrapWithStatus1) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(1), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 53 ");
-  EXPECT_EQ(row(3), "EXITING PROGRAM...");
+  EXPECT_EQ(row(3), "FILE NOT FOUND: ZRVMAX.DAT");
+  EXPECT_EQ(row(4), "EXITING PROGRAM...");
   ASSERT_EQ(terminal.timedWaits.size(), 1u);
   EXPECT_EQ(terminal.timedWaits[0], 10000);
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -91,6 +92,7 @@ TEST_F(MainMenu, AShortWorkspaceFileEndsThroughTheTrapWithCode62) {
   terminal.type("x");  // cuts the pause short
   const RunOutcome outcome = startUp(console);
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 62 ");
+  EXPECT_EQ(row(3), "INPUT PAST END OF FILE: ZARVDAT2.DAT");
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_TRUE(terminal.timedWaits.empty());
 }
@@ -117,7 +119,8 @@ TEST_F(MainMenu, AFailedQuitShowsTheCodeAndGoesBackToTheMenu) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(16), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(17).substr(0, 15), "ERROR CODE: 75 ");
-  EXPECT_EQ(row(18), "PRESS ANY KEY TO CONTINUE:");
+  EXPECT_EQ(row(18), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
+  EXPECT_EQ(row(19), "PRESS ANY KEY TO CONTINUE:");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 7), "4,4,4\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT").substr(0, 7), "4,4,4\r\n");
