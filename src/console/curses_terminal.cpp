@@ -290,6 +290,11 @@ CursesTerminal::CursesTerminal() {
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   escapeWindowMs_ = escapeWindowFromEnvironment();
   startModesSaved = tcgetattr(STDIN_FILENO, &startModes) == 0;
+  const char* typeName = std::getenv("TERM");
+  if (typeName == nullptr || *typeName == '\0') {
+    throw std::runtime_error("TERM is not set; it must name the type of the terminal, "
+                             "such as xterm-256color");
+  }
   installHandlers();
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {

@@ -308,8 +308,10 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
     const CommandResult result = runEditorCommand(args);
     EXPECT_EQ(result.status, 2) << args[0];
     EXPECT_EQ(result.out, "") << args[0];
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find("usage"), std::string::npos) << result.err;
+    // What was wrong, then the usage line.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_TRUE(result.err.starts_with("zozizavi: ")) << result.err;
+    EXPECT_NE(result.err.find("\nusage"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
   }
   EXPECT_EQ(folderContents(folder()), before);
@@ -342,16 +344,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"NoLocaleAtAll", {"LANG", "LC_ALL", "LC_CTYPE"}}),
     [](const ::testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
-TEST_F(Foundation, ATerminalThatCannotPlaceTheCursorIsRefusedWithAMessage) {
+// A terminal the editor cannot use is refused in words that say what to change.
+TEST_F(Foundation, ATerminalThatCannotBeUsedIsRefusedWithAMessage) {
+  const struct {
+    const char* term;  // "TERM" alone: not set at all
+    const char* message;
+  } cases[] = {
+      {"TERM=dumb", "cannot place the cursor"},
+      {"TERM", "zozizavi: TERM is not set"},
+      {"TERM=", "zozizavi: TERM is not set"},
+      {"TERM=no-such-terminal", "cannot use the terminal type \"no-such-terminal\""},
+  };
   writeWorkspace(1);
   const std::string before = readFile("ZARVDAT1.DAT");
-  EditorProcess& editor = startEditor({}, {"TERM=dumb"});
-  EXPECT_EQ(editor.waitForExit(), 1);
-  EXPECT_NE(editor.stderrText().find("cannot place the cursor"), std::string::npos)
-      << editor.stderrText();
-  // No escape sequence, which such a terminal would show as stray characters.
-  EXPECT_EQ(editor.output().find('\x1b'), std::string::npos) << editor.output();
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    EditorProcess& editor = startEditor({}, {c.term});
+    EXPECT_EQ(editor.waitForExit(), 1);
+    EXPECT_NE(editor.stderrText().find(c.message), std::string::npos) << editor.stderrText();
+    // No escape sequence, which such a terminal would show as stray characters.
+    EXPECT_EQ(editor.output().find('\x1b'), std::string::npos) << editor.output();
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
+  }
 }
 
 TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
