@@ -405,6 +405,36 @@ TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) 
       },
       "a notice asking for 80 x 24 in place of the menu"));
 
+  // However small the window, the size it needs is whole on the first row of the notice,
+  // and no row is wider than the window.
+  const struct {
+    int rows;
+    int columns;
+    const char* firstRow;
+  } smallWindows[] = {
+      {2, 10, "80 x 24 or"},
+      {3, 12, "80 x 24 or"},
+      {5, 29, "80 x 24 or more needed:"},
+      {10, 40, "80 x 24 or more needed: please make the"},
+  };
+  for (const auto& window : smallWindows) {
+    SCOPED_TRACE(std::to_string(window.columns) + " x " + std::to_string(window.rows));
+    editor.resize(window.rows, window.columns);
+    ASSERT_TRUE(editor.waitUntil(
+        [&] {
+          for (int row = 1; row <= editor.rows(); ++row) {
+            const std::string text = editor.row(row);
+            if (text.empty()) continue;
+            return text.substr(text.find_first_not_of(' ')) == window.firstRow;
+          }
+          return false;
+        },
+        "the size needed on the first row of the notice"));
+  }
+  // The window's own size is told where there is room for it.
+  editor.resize(6, 30);
+  ASSERT_TRUE(editor.waitForText("It is now 30 x 6."));
+
   // 80 x 24 is large enough: only row 25, which the menu leaves empty, is missing.
   editor.resize(24, 80);
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
