@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,26 @@ class Exchange : public E2eTest {
     ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
     editor.typeLine(name);
   }
+
+  // The editor as a user whom file permissions hold back: run as root, the test starts it
+  // as nobody, who is then given the folder and its files.
+  EditorProcess& startEditorAsUser() {
+    if (::geteuid() != 0) return startEditor();
+    constexpr uid_t Nobody = 65534;
+    EXPECT_EQ(::chown(folder().c_str(), Nobody, Nobody), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
+    }
+    asUser_ = std::make_unique<EditorProcess>(
+        "/usr/bin/setpriv",
+        std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                 ZOZIZAVI_BINARY},
+        folder(), folder().parent_path() / "as-user-stderr.txt");
+    return *asUser_;
+  }
+
+ private:
+  std::unique_ptr<EditorProcess> asUser_;
 };
 
 TEST_F(Exchange, SaveLoadExportAndImportWriteTheFilesByteForByte) {
@@ -90,13 +111,10 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   writeFile("SHORT.ZRV", recordText(std::vector<int>(148, 1)));
   writeFile("WIDE.MOX", bareProgramText(record) + "1,2,40000\r\n");
   writeFile("HUGE.MOX", recordText(std::vector<int>(100, 1)) + "40000\r\n");
-  EditorProcess& editor = startEditor();
-
-  // A file that may not be read, where the test runs as a user the permission holds back.
   writeFile("LOCKED.ZRV", defaultRobotRecord());
   std::filesystem::permissions(folder() / "LOCKED.ZRV", std::filesystem::perms::none);
-  const bool lockHolds = ::geteuid() != 0;
   std::filesystem::create_directory(folder() / "DIR.ZRV");
+  EditorProcess& editor = startEditorAsUser();
 
   const struct {
     int choice;
@@ -111,7 +129,6 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
       {2, "locked", "ERROR CODE: 70", "PERMISSION DENIED: LOCKED.ZRV"},
   };
   for (const auto& failure : failures) {
-    if (std::string_view(failure.name) == "locked" && !lockHolds) continue;
     ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, failure.choice, 2, failure.name));
     ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
     EXPECT_EQ(editor.row(19), "AN ERROR OCCURRED.");

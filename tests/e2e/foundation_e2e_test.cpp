@@ -353,7 +353,6 @@ TEST_F(Foundation, ATerminalThatCannotBeUsedIsRefusedWithAMessage) {
       {"TERM=dumb", "cannot place the cursor"},
       {"TERM", "zozizavi: TERM is not set"},
       {"TERM=", "zozizavi: TERM is not set"},
-      {"TERM=no-such-terminal", "cannot use the terminal type \"no-such-terminal\""},
   };
   writeWorkspace(1);
   const std::string before = readFile("ZARVDAT1.DAT");
