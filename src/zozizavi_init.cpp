@@ -2,6 +2,10 @@
 // robot file with the default program and the standard hardware for each robot the max
 // file counts, and MOX.TXT, the code reference. It makes only missing files and never
 // replaces one, so running it on a workspace in use is safe.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -153,8 +157,15 @@ int main(int argc, char** argv) {
     makeWorkspace(report, robotCount);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {
-    // The files made so far are whole and stay: a second run adds the rest.
-    std::cerr << "zozizavi-init: " << failure.what() << "\n";
+    // The files made so far are whole and stay: a second run adds the rest. Where the
+    // folder itself refuses new files, the folder is what the user must change.
+    if (::access(".", W_OK) != 0) {
+      const int why = errno;
+      std::cerr << "zozizavi-init: cannot write in the folder " << currentFolderAbsolute() << ": "
+                << std::strerror(why) << "\n";
+    } else {
+      std::cerr << "zozizavi-init: " << failure.what() << "\n";
+    }
     status = 1;
   }
   std::ostream& out = status == 0 ? std::cout : std::cerr;

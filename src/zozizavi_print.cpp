@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
   }
 
   const std::string& name = *line.operand;
+  if (name.empty()) {
+    std::cerr << "zozizavi-print: the file name is empty ('')\n";
+    return 1;
+  }
   try {
     if (isBareProgramName(name)) {
       const RobotProgram program = readBareProgram(name);

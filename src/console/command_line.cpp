@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -12,29 +14,59 @@ CommandLine parseCommandLine(int argc, char** argv) {
   int first = 1;
   if (argc == 2) {
     const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}};
-    if (argument == "--version") return {CommandLine::Request::Version, {}};
+    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}};
+    if (argument == "--version") return {CommandLine::Request::Version, {}, {}};
   }
   if (argc > 1 && std::string_view(argv[1]) == "--") first = 2;
-  if (argc - first > 1) return {CommandLine::Request::Refused, {}};
+  if (argc - first > 1) {
+    return {CommandLine::Request::Refused, {}, "extra operand " + std::string(argv[first + 1])};
+  }
   if (argc - first == 1) {
     const std::string_view operand = argv[first];
-    if (first == 1 && operand.starts_with('-')) return {CommandLine::Request::Refused, {}};
+    if (first == 1 && operand.starts_with('-')) {
+      return {CommandLine::Request::Refused, {}, "unknown option " + std::string(operand)};
+    }
     line.operand = std::string(operand);
   }
   return line;
 }
 
+namespace {
+
+// The program's name: the version line's first word.
+std::string_view programName(std::string_view versionLine) {
+  return versionLine.substr(0, versionLine.find(' '));
+}
+
+// Standard output flushed; on a failure (a full disk, a closed pipe) the reason on
+// standard error and status 1.
+int finishOutput(std::string_view name, const char* what) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int why = errno;
+  std::fprintf(stderr, "%.*s: cannot write the %s: %s\n", static_cast<int>(name.size()),
+               name.data(), what, std::strerror(why != 0 ? why : EIO));
+  return 1;
+}
+
+}  // namespace
+
 std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
                                          const char* usage, void (*printHelp)()) {
+  const std::string_view name = programName(versionLine);
   switch (line.request) {
     case CommandLine::Request::Help:
+      errno = 0;
       printHelp();
-      return 0;
+      return finishOutput(name, "help");
     case CommandLine::Request::Version:
+      errno = 0;
       std::printf("%s\n", versionLine);
-      return 0;
+      return finishOutput(name, "version");
     case CommandLine::Request::Refused:
+      if (!line.refusal.empty()) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                     line.refusal.c_str());
+      }
       std::fprintf(stderr, "%s\n", usage);
       return 2;
     case CommandLine::Request::Run:

@@ -9,13 +9,17 @@ struct CommandLine {
   enum class Request { Run, Help, Version, Refused };
   Request request = Request::Run;
   std::optional<std::string> operand;
+  // For a refused command line: what was wrong ("unknown option -V").
+  std::string refusal;
 };
 
 CommandLine parseCommandLine(int argc, char** argv);
 
 // What every program does before its own work: prints the help, the version line
-// ("NAME VERSION") or, for a refused command line, the usage line on standard error, and
-// gives the exit status; nothing when the command line asks the program to run.
+// ("NAME VERSION") or, for a refused command line, what was wrong and the usage line on
+// standard error, and gives the exit status; nothing when the command line asks the
+// program to run. Help or version that cannot be written is said on standard error and
+// gives status 1, so that a script sees the failure.
 std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
                                          const char* usage, void (*printHelp)());
 

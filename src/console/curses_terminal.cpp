@@ -1,8 +1,8 @@
 // The terminal of the running program on ncurses: the 80 x 25 PC screen drawn at the top
 // left in PC colours, keys read raw and decoded by the KeyDecoder, a notice instead of the
 // screen while the window is too small, and the terminal given back on exit, on the usual
-// signals, on a crash and on an uncaught exception. An input that ends or fails ends the
-// program as a hang-up does.
+// signals, on a crash, on an uncaught exception and while the job is stopped (Ctrl+Z). An
+// input that ends or fails ends the program as a hang-up does.
 #include "console/curses_terminal.h"
 
 // Without its macros, curses names such as move() and erase() cannot clash with C++ ones.
@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal_strings.h"
 
@@ -63,6 +64,17 @@ constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SI
 constexpr std::string_view StartResets =
     "\x1b[?2004l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 
+// Alt+key as Esc and the key (xterm's metaSendsEscape), the setting found saved first and
+// given back on the way out: on its default setting xterm sends Alt+x as the letter "ø",
+// which an entry would take as typed.
+constexpr std::string_view AltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view AltSendsEscapeBack = "\x1b[?1036r";
+// The cursor of the PC screen: a blinking underline, shape 3 of the cursor style sequence.
+constexpr int BlinkingUnderline = 3;
+
+// Ctrl+Z, which raw mode delivers as a key instead of stopping the job.
+const KeyText CtrlZKey(1, U'\x1a');
+
 // What the terminal shows belongs to one process-wide curses session, so the handlers
 // below reach it through these.
 volatile std::sig_atomic_t inCursesMode = 0;
@@ -73,27 +85,21 @@ struct termios startModes {};
 bool startModesSaved = false;
 std::array<char, 256> resetSequence{};
 std::size_t resetLength = 0;
+// Beyond curses' own modes: what the program switches on each time it takes the terminal
+// (Alt as Esc plus the key, its cursor shape) and what gives the user's settings back.
+std::string takeOverExtras;
+std::array<char, 128> giveBackExtras{};
+std::size_t giveBackLength = 0;
+// A SIGTSTP from outside: the job stops at the next wait for a key, where the program can
+// give the terminal back properly and take it again on its return.
+volatile std::sig_atomic_t stopRequested = 0;
+bool stopHandlerInstalled = false;
+struct sigaction previousStop {};
 bool handlersInstalled = false;
 bool exitHookRegistered = false;
 std::array<struct sigaction, EndingSignals.size()> previousEnding{};
 std::array<struct sigaction, CrashSignals.size()> previousCrash{};
 std::terminate_handler previousTerminate = nullptr;
-
-void leaveCursesMode() {
-  if (inCursesMode == 0) return;
-  inCursesMode = 0;
-  endwin();
-}
-
-// Appends the terminal's sequence for capability to the prepared reset, if it has one.
-void prepareReset(TerminalCapability capability) {
-  const char* sequence = terminalString(capability);
-  if (sequence == nullptr) return;
-  const std::size_t length = std::strlen(sequence);
-  if (resetLength + length > resetSequence.size()) return;
-  std::memcpy(resetSequence.data() + resetLength, sequence, length);
-  resetLength += length;
-}
 
 void writeAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -103,6 +109,76 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+}
+
+void leaveCursesMode() {
+  if (inCursesMode == 0) return;
+  inCursesMode = 0;
+  endwin();
+  writeAll(STDOUT_FILENO, giveBackExtras.data(), giveBackLength);
+}
+
+// Appends bytes to a prepared sequence, all of them or, where they do not fit, none.
+template <std::size_t Size>
+void append(std::array<char, Size>& sequence, std::size_t& length, std::string_view bytes) {
+  if (length + bytes.size() > sequence.size()) return;
+  std::memcpy(sequence.data() + length, bytes.data(), bytes.size());
+  length += bytes.size();
+}
+
+void append(std::array<char, 256>& sequence, std::size_t& length, const char* bytes) {
+  if (bytes != nullptr) append(sequence, length, std::string_view(bytes));
+}
+
+// What endwin() would send, for a signal handler that may not call it: the colours reset,
+// the cursor on the last row (where a shell without the full-screen mode prompts next),
+// the cursor shown, the user's settings back, the full screen left. The last row changes
+// with the window, so this is made again after each change.
+void prepareSignalReset() {
+  std::array<char, 256> sequence{};
+  std::size_t length = 0;
+  append(sequence, length, terminalString(TerminalCapability::ExitAttributes));
+  append(sequence, length, terminalString(TerminalCapability::CursorAddress, LINES - 1, 0));
+  append(sequence, length, terminalString(TerminalCapability::CursorNormal));
+  append(sequence, length, std::string_view(giveBackExtras.data(), giveBackLength));
+  append(sequence, length, terminalString(TerminalCapability::ExitFullScreen));
+  // A signal that comes meanwhile finds a shorter reset rather than a half-made one.
+  resetLength = 0;
+  resetSequence = sequence;
+  resetLength = length;
+}
+
+// Inside tmux or screen a sequence for the terminal around them goes in their passthrough
+// wrapping (tmux passes it on only with its allow-passthrough option on, and drops it
+// otherwise); other terminals than xterm's family get none.
+std::string forTheOuterTerminal(std::string_view sequence) {
+  if (std::getenv("TMUX") != nullptr) {
+    std::string wrapped = "\x1bPtmux;";
+    for (const char c : sequence) {
+      if (c == '\x1b') wrapped += '\x1b';
+      wrapped += c;
+    }
+    return wrapped + "\x1b\\";
+  }
+  if (std::getenv("STY") != nullptr) return "\x1bP" + std::string(sequence) + "\x1b\\";
+  const char* type = std::getenv("TERM");
+  if (type != nullptr && std::string_view(type).starts_with("xterm")) return std::string(sequence);
+  return {};
+}
+
+// The extras for this terminal: the Alt setting where the terminal is of xterm's family,
+// the cursor shape where the terminal can set it and set it back.
+void prepareExtras() {
+  takeOverExtras = forTheOuterTerminal(AltSendsEscapeOn);
+  std::string giveBack = forTheOuterTerminal(AltSendsEscapeBack);
+  const char* shapeReset = terminalString(TerminalCapability::CursorStyleReset);
+  const std::string shape = terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
+  if (shapeReset != nullptr && !shape.empty()) {
+    takeOverExtras += shape;
+    giveBack += shapeReset;
+  }
+  giveBackLength = 0;
+  append(giveBackExtras, giveBackLength, giveBack);
 }
 
 // The terminal back as it was, from inside a signal handler: write(2) and tcsetattr only.
@@ -152,6 +228,16 @@ void onSignal(int signalNumber, siginfo_t* info, void*) {
 
 void onExit() { leaveCursesMode(); }
 
+void onStopSignal(int) { stopRequested = 1; }
+
+// The job can be stopped and continued where a job-control shell started it: SIGTSTP is
+// not ignored (nohup, a shell without job control), and the process is no session leader,
+// which nobody could continue.
+bool jobControlPossible(const struct sigaction& stopAction) {
+  if ((stopAction.sa_flags & SA_SIGINFO) == 0 && stopAction.sa_handler == SIG_IGN) return false;
+  return getpgrp() != getsid(0);
+}
+
 bool isIgnored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
@@ -197,6 +283,21 @@ void installHandlers() {
       failToInstall(strsignal(CrashSignals[crash]));
     }
   }
+  // Before curses starts, which would put its own handler in place of the default one.
+  if (sigaction(SIGTSTP, nullptr, &previousStop) != 0) {
+    undo();
+    failToInstall(strsignal(SIGTSTP));
+  }
+  if (jobControlPossible(previousStop)) {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    if (sigaction(SIGTSTP, &stop, nullptr) != 0) {
+      undo();
+      failToInstall(strsignal(SIGTSTP));
+    }
+    stopHandlerInstalled = true;
+  }
   previousTerminate = std::set_terminate(onTerminate);
   handlersInstalled = true;
 }
@@ -209,6 +310,8 @@ void removeHandlers() {
   for (std::size_t i = 0; i < CrashSignals.size(); ++i) {
     sigaction(CrashSignals[i], &previousCrash[i], nullptr);
   }
+  if (stopHandlerInstalled) sigaction(SIGTSTP, &previousStop, nullptr);
+  stopHandlerInstalled = false;
   std::set_terminate(previousTerminate);
   handlersInstalled = false;
 }
@@ -290,7 +393,13 @@ CursesTerminal::CursesTerminal() {
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   escapeWindowMs_ = escapeWindowFromEnvironment();
   startModesSaved = tcgetattr(STDIN_FILENO, &startModes) == 0;
+  const char* typeName = std::getenv("TERM");
+  if (typeName == nullptr || *typeName == '\0') {
+    throw std::runtime_error("TERM is not set; it must name the type of the terminal, "
+                             "such as xterm-256color");
+  }
   installHandlers();
+  jobControl_ = stopHandlerInstalled;
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     removeHandlers();
@@ -313,20 +422,18 @@ CursesTerminal::CursesTerminal() {
   // an earlier program comes in meanwhile; only to a terminal known to be usable, where
   // they cannot show as stray characters before a refusal.
   writeAll(STDOUT_FILENO, StartResets.data(), StartResets.size());
-  // What endwin() would send, for a signal handler that may not call it: the colours
-  // reset, the cursor shown, the full screen left.
-  resetLength = 0;
-  prepareReset(TerminalCapability::ExitAttributes);
-  prepareReset(TerminalCapability::CursorNormal);
-  prepareReset(TerminalCapability::ExitFullScreen);
+  prepareExtras();
+  prepareSignalReset();
+  writeAll(STDOUT_FILENO, takeOverExtras.data(), takeOverExtras.size());
   inCursesMode = 1;
 
-  // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys. The decoder reads the
-  // escape sequences itself, so the keypad stays off and the cursor-key mode never matters.
+  // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys (Ctrl+Z then stops the job
+  // by the program's own path). The decoder reads the escape sequences itself, so the
+  // keypad stays off and the cursor-key mode never matters. No meta(): its smm would make
+  // xterm send Alt+x as "ø"; curses keeps the eighth bit of a byte on an 8-bit line anyway.
   raw();
   noecho();
   nonl();
-  meta(stdscr, TRUE);
   keypad(stdscr, FALSE);
   set_escdelay(escapeWindowMs_);
   setUpColors();
@@ -354,6 +461,7 @@ void CursesTerminal::restore() {
 
 bool CursesTerminal::takeOverAgainIfRestored() {
   if (inCursesMode != 0) return false;
+  writeAll(STDOUT_FILENO, takeOverExtras.data(), takeOverExtras.size());
   inCursesMode = 1;
   // The next refresh switches the terminal back to the program's modes; everything on
   // it is drawn anew.
@@ -361,6 +469,29 @@ bool CursesTerminal::takeOverAgainIfRestored() {
   cursorShown_ = -1;
   clearok(curscr, TRUE);
   return true;
+}
+
+void CursesTerminal::suspend() {
+  stopWanted_ = false;
+  stopRequested = 0;
+  restore();
+  // The whole job stops, as it does on Ctrl+Z in line mode: the shell sees it stopped and
+  // a shell that started the program stops with it. For this one signal the default
+  // action holds; the process stays in kill() until it is continued.
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
+  kill(0, SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // Continued: the program's modes again, and everything drawn anew, for the shell has
+  // written over the screen meanwhile.
+  if (takeOverAgainIfRestored()) showAgain();
 }
 
 void CursesTerminal::showAgain() {
@@ -442,15 +573,45 @@ void CursesTerminal::placeCursor() {
   leaveok(stdscr, visible ? FALSE : TRUE);
 }
 
+namespace {
+
+// The notice in lines of at most width columns, broken between its words. The size it
+// needs comes first and a size is never broken, so "80 x 24" can be read in any window
+// of 10 columns and 2 rows; the size the window has now starts a line of its own.
+std::vector<std::string> sizeNoticeLines(int width, int columns, int rows) {
+  const std::vector<std::vector<std::string>> paragraphs = {
+      {"80 x 24", "or", "more", "needed:", "please", "make", "the", "window", "larger."},
+      {"It", "is", "now", std::to_string(columns) + " x " + std::to_string(rows) + "."},
+  };
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& words : paragraphs) {
+    lines.emplace_back();
+    for (const std::string& word : words) {
+      std::string& line = lines.back();
+      if (line.empty()) {
+        line = word;
+      } else if (static_cast<int>(line.size() + 1 + word.size()) <= width) {
+        line += " " + word;
+      } else {
+        lines.push_back(word);
+      }
+    }
+  }
+  for (std::string& line : lines) {
+    line.resize(std::min(line.size(), static_cast<std::size_t>(width)));
+  }
+  return lines;
+}
+
+}  // namespace
+
 void CursesTerminal::showSizeNotice() {
   erase();
-  const std::string lines[] = {
-      "Please make the window at least 80 x 24.",
-      "It is now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-  };
-  const int top = std::max(0, LINES / 2 - 1);
-  for (int i = 0; i < 2 && top + i < LINES; ++i) {
-    const std::string text = lines[i].substr(0, static_cast<std::size_t>(std::max(COLS, 0)));
+  const std::vector<std::string> lines = sizeNoticeLines(std::max(COLS, 1), COLS, LINES);
+  const int shown = std::min(static_cast<int>(lines.size()), std::max(LINES, 0));
+  const int top = std::max(0, (LINES - shown) / 2);
+  for (int i = 0; i < shown; ++i) {
+    const std::string& text = lines[static_cast<std::size_t>(i)];
     const int left = std::max(0, (COLS - static_cast<int>(text.size())) / 2);
     mvaddstr(top + i, left, text.c_str());
   }
@@ -492,6 +653,7 @@ void CursesTerminal::settleResize() {
 
 void CursesTerminal::onResize() {
   tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
+  prepareSignalReset();
   redrawAll_ = true;
   clearok(curscr, TRUE);
   showAgain();
@@ -499,6 +661,12 @@ void CursesTerminal::onResize() {
 
 void CursesTerminal::hold(std::vector<KeyText> keys) {
   for (KeyText& key : keys) {
+    // Where the job can stop, Ctrl+Z is no key but the stop, even while the window is too
+    // small; the keys typed after it wait for the program's return.
+    if (jobControl_ && key == CtrlZKey) {
+      stopWanted_ = true;
+      continue;
+    }
     if (held_.size() < MaxHeldKeys) held_.push_back(std::move(key));
   }
 }
@@ -568,6 +736,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   bool waited = false;
   for (;;) {
+    if (stopWanted_ || stopRequested != 0) suspend();
     if (!tooSmall_ && !held_.empty()) {
       KeyText key = std::move(held_.front());
       held_.pop_front();

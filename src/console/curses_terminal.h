@@ -36,6 +36,9 @@ class CursesTerminal : public Terminal {
   void setUpColors();
   // After restore(): back to the program's modes, with everything to be drawn anew.
   bool takeOverAgainIfRestored();
+  // Gives the terminal back, stops the job and, once it is continued, takes the terminal
+  // again and draws everything anew.
+  void suspend();
   // Draws the screen, or the notice while the window is too small.
   void showAgain();
   // Waits for the end of a burst of size changes, then draws once.
@@ -83,4 +86,7 @@ class CursesTerminal : public Terminal {
   std::deque<KeyText> held_;
   int escapeWindowMs_ = 0;
   bool bellWanted_ = false;
+  // Whether Ctrl+Z stops the job (see jobControlPossible), and whether it was typed.
+  bool jobControl_ = false;
+  bool stopWanted_ = false;
 };

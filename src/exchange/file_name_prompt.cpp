@@ -23,6 +23,12 @@ bool hasNameCharacters(std::u32string_view name) {
   return true;
 }
 
+// Without the wait the menu would clear the message at once and leave only the beep.
+void waitAfterMessage(Console& console) {
+  console.printText("PRESS ANY KEY TO CONTINUE:", Then::Stay);
+  console.waitKey();
+}
+
 }  // namespace
 
 std::optional<std::string> askFileName(Console& console, std::string_view headerLine,
@@ -31,12 +37,11 @@ std::optional<std::string> askFileName(Console& console, std::string_view header
   const std::u32string answer = askUpperLine(console, "(NO PUNCTUATION,8-LETTERS MAX):");
   if (answer.empty()) return std::nullopt;
 
-  // Counted in characters as typed: blanks around the name count too. A refused name ends
-  // the command without waiting for a key and the menu is drawn over its message at once,
-  // so the beep comes first.
+  // Counted in characters as typed: blanks around the name count too.
   if (answer.size() > MaxNameLength) {
     console.beep();
     console.printText("TOO LONG.", Then::NewLine);
+    waitAfterMessage(console);
     return std::nullopt;
   }
   if (!hasNameCharacters(answer)) {
@@ -44,6 +49,7 @@ std::optional<std::string> askFileName(Console& console, std::string_view header
     console.printText("CHARACTERS IN FILE NAME MUST BE", Then::NewLine);
     console.printText("LETTERS AND NUMBERS ONLY, AND MUST", Then::NewLine);
     console.printText("START WITH A LETTER.", Then::NewLine);
+    waitAfterMessage(console);
     return std::nullopt;
   }
 

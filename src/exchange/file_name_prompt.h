@@ -19,6 +19,6 @@ inline constexpr std::string_view BareProgramExtension = ".MOX";
 
 // Prints the header line, asks for a name and returns it in capitals with the extension
 // appended. Returns nothing when the user presses Enter alone (silently) or types a name
-// that is too long or holds refused characters (a beep, then the message, and no key wait).
+// that is too long or holds refused characters (a beep, the message and a key wait).
 std::optional<std::string> askFileName(Console& console, std::string_view headerLine,
                                        std::string_view extension);

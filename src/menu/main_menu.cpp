@@ -1,5 +1,6 @@
 #include "menu/main_menu.h"
 
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -78,11 +79,21 @@ int askMenuChoice(Console& console, const std::string& notice) {
   }
 }
 
+// The code in words, so that nobody needs the manual to know what went wrong, and the file
+// it concerns: "FILE NOT FOUND: NOPE.ZRV".
+std::string errorLine(const ErrorCode& failure) {
+  std::string line(errorMeaning(failure.code()));
+  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!failure.file().empty()) line += ": " + failure.file();
+  return line;
+}
+
 void showErrorLines(Console& console, const ErrorCode& failure) {
   console.beep();
   console.printText("AN ERROR OCCURRED.", Then::NewLine);
   console.printText("ERROR CODE:", Then::Stay);
   console.printNumber(failure.code(), Then::NewLine);
+  console.printText(errorLine(failure), Then::NewLine);
 }
 
 // Where the trap ends the run: it pauses like a PC program about to exit, and the exit

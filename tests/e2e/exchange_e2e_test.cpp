@@ -1,6 +1,11 @@
 // Scenarios of the file commands (menu choices 2, 3, 6 and 7) on the real program: the
 // files they write, checked byte for byte, and a session that outlives every failure.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -43,14 +48,25 @@ class Exchange : public E2eTest {
     editor.typeLine(name);
   }
 
-  // The prompt of the menu with nothing typed and nothing left below it.
-  static bool menuIsBack(const EditorProcess& editor) {
-    if (editor.row(15) != "CHOICE?") return false;
-    for (int row = 16; row <= 24; ++row) {
-      if (!editor.row(row).empty()) return false;
+  // The editor as a user whom file permissions hold back: run as root, the test starts it
+  // as nobody, who is then given the folder and its files.
+  EditorProcess& startEditorAsUser() {
+    if (::geteuid() != 0) return startEditor();
+    constexpr uid_t Nobody = 65534;
+    EXPECT_EQ(::chown(folder().c_str(), Nobody, Nobody), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
     }
-    return true;
+    asUser_ = std::make_unique<EditorProcess>(
+        "/usr/bin/setpriv",
+        std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                 ZOZIZAVI_BINARY},
+        folder(), folder().parent_path() / "as-user-stderr.txt");
+    return *asUser_;
   }
+
+ private:
+  std::unique_ptr<EditorProcess> asUser_;
 };
 
 TEST_F(Exchange, SaveLoadExportAndImportWriteTheFilesByteForByte) {
@@ -95,22 +111,29 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   writeFile("SHORT.ZRV", recordText(std::vector<int>(148, 1)));
   writeFile("WIDE.MOX", bareProgramText(record) + "1,2,40000\r\n");
   writeFile("HUGE.MOX", recordText(std::vector<int>(100, 1)) + "40000\r\n");
-  EditorProcess& editor = startEditor();
+  writeFile("LOCKED.ZRV", defaultRobotRecord());
+  std::filesystem::permissions(folder() / "LOCKED.ZRV", std::filesystem::perms::none);
+  std::filesystem::create_directory(folder() / "DIR.ZRV");
+  EditorProcess& editor = startEditorAsUser();
 
   const struct {
     int choice;
     const char* name;
     const char* codeLine;
+    const char* meaningLine;
   } failures[] = {
-      {2, "short", "ERROR CODE: 62"},
-      {2, "nofile", "ERROR CODE: 53"},
-      {6, "huge", "ERROR CODE: 6"},
+      {2, "short", "ERROR CODE: 62", "INPUT PAST END OF FILE: SHORT.ZRV"},
+      {2, "nofile", "ERROR CODE: 53", "FILE NOT FOUND: NOFILE.ZRV"},
+      {6, "huge", "ERROR CODE: 6", "OVERFLOW: HUGE.MOX"},
+      {2, "dir", "ERROR CODE: 75", "PATH/FILE ACCESS ERROR: DIR.ZRV"},
+      {2, "locked", "ERROR CODE: 70", "PERMISSION DENIED: LOCKED.ZRV"},
   };
   for (const auto& failure : failures) {
     ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, failure.choice, 2, failure.name));
-    ASSERT_TRUE(editor.waitForRow(21, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
+    ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:")) << failure.name;
     EXPECT_EQ(editor.row(19), "AN ERROR OCCURRED.");
     EXPECT_EQ(editor.row(20), failure.codeLine);
+    EXPECT_EQ(editor.row(21), failure.meaningLine);
     editor.type("x");
   }
   // Values after the 144th are never read, so the one that would not fit does no harm.
@@ -125,19 +148,23 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(imported));
 }
 
-// A refused name rings the bell and the menu comes back by itself: no key is sent between
-// the name and the next choice. The message is drawn over at once, so it is not looked for.
-TEST_F(Exchange, MistypedNamesRingTheBellAndTheMenuComesBackWithoutAKey) {
+TEST_F(Exchange, MistypedNamesBeepAndWaitForAKey) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 3, 1, "toolongname"));
-  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "the first bell"));
-  ASSERT_TRUE(editor.waitUntil([&] { return menuIsBack(editor); }, "the menu drawn again"));
+  ASSERT_TRUE(editor.waitForRow(20, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "TOO LONG.");
+  EXPECT_EQ(editor.bells(), 1);
+  editor.type("x");
 
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 7, 1, "2bad"));
-  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 2; }, "the second bell"));
-  ASSERT_TRUE(editor.waitUntil([&] { return menuIsBack(editor); }, "the menu drawn again"));
+  ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:"));
+  EXPECT_EQ(editor.row(19), "CHARACTERS IN FILE NAME MUST BE");
+  EXPECT_EQ(editor.row(20), "LETTERS AND NUMBERS ONLY, AND MUST");
+  EXPECT_EQ(editor.row(21), "START WITH A LETTER.");
+  EXPECT_EQ(editor.bells(), 2);
+  editor.type("x");
 
   // Enter alone cancels without a sound and without a wait.
   ASSERT_NO_FATAL_FAILURE(runFileCommand(editor, 3, 1, ""));

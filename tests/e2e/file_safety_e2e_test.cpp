@@ -71,8 +71,9 @@ TEST_F(FileSafety, APipeOrADeviceAsAWorkspaceFileEndsThroughTheTrapWith75) {
       std::filesystem::create_symlink("/dev/zero", folder() / "ZARVDAT2.DAT");
     }
     EditorProcess& editor = startEditor();
-    ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
+    ASSERT_TRUE(editor.waitForRow(4, "EXITING PROGRAM..."));
     EXPECT_EQ(editor.row(2), "ERROR CODE: 75");
+    EXPECT_EQ(editor.row(3), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
     editor.typeChar(U'x');
     EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
     EXPECT_NE(editor.stderrText().find("75"), std::string::npos) << editor.stderrText();
@@ -87,7 +88,7 @@ TEST_F(FileSafety, APipeAsTheMaxFileEndsThroughTheTrapWith75) {
   std::filesystem::remove(folder() / "ZRVMAX.DAT");
   ASSERT_NO_FATAL_FAILURE(makeFifo("ZRVMAX.DAT"));
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
+  ASSERT_TRUE(editor.waitForRow(4, "EXITING PROGRAM..."));
   EXPECT_EQ(editor.row(2), "ERROR CODE: 75");
   editor.typeChar(U'x');
   EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
@@ -112,7 +113,7 @@ TEST_F(FileSafety, APipeToLoadImportSaveOrExportGives75AndTheSessionGoesOn) {
     editor.typeLine("1");
     ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
     editor.typeLine(command.name);
-    ASSERT_TRUE(editor.waitForRow(21, "PRESS ANY KEY TO CONTINUE:"));
+    ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:"));
     EXPECT_EQ(editor.row(20), "ERROR CODE: 75");
     editor.type("x");
   }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -173,9 +174,10 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 3, "QUIT WITHOUT SAVING? (Y/N)"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 4, "QUIT WITHOUT SAVING? (Y/N)"));
   EXPECT_EQ(editor.row(ChoiceRow + 1), "AN ERROR OCCURRED.");
   EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 75");
+  EXPECT_EQ(editor.row(ChoiceRow + 3), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
   EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
   // Robots 1 and 3 are saved whole; the read-only file is untouched.
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(unusualRobot(1)));
@@ -194,23 +196,46 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
 }
 
-TEST_F(Foundation, MissingMaxFileEndsThroughTheTrapWithCode53) {
-  writeFile("ZARVDAT1.DAT", defaultRobotRecord());
-  EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(3, "EXITING PROGRAM..."));
-  EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
-  EXPECT_EQ(editor.row(2), "ERROR CODE: 53");
-  EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
-  EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
+// The trap says in words what failed and in which file, before it ends the run.
+TEST_F(Foundation, AFailedStartEndsThroughTheTrapWithTheCodeInWordsAndTheFile) {
+  const struct {
+    const char* what;
+    int robots;  // 0: no max file
+    const char* codeLine;
+    const char* meaningLine;
+    const char* fileOnStderr;
+  } cases[] = {
+      {"missing max file", 0, "ERROR CODE: 53", "FILE NOT FOUND: ZRVMAX.DAT", "ZRVMAX.DAT"},
+      {"short workspace file", 2, "ERROR CODE: 62", "INPUT PAST END OF FILE: ZARVDAT2.DAT",
+       "ZARVDAT2.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.robots == 0) {
+      std::filesystem::remove(folder() / "ZRVMAX.DAT");
+      writeFile("ZARVDAT1.DAT", defaultRobotRecord());
+    } else {
+      writeWorkspace(c.robots);
+      writeFile("ZARVDAT2.DAT", recordText(std::vector<int>(148, 1)));
+    }
+    EditorProcess& editor = startEditor();
+    ASSERT_TRUE(editor.waitForRow(4, "EXITING PROGRAM..."));
+    EXPECT_EQ(editor.row(1), "AN ERROR OCCURRED.");
+    EXPECT_EQ(editor.row(2), c.codeLine);
+    EXPECT_EQ(editor.row(3), c.meaningLine);
+    EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
+    EXPECT_TRUE(editor.stderrText().empty()) << "the program ended before the pause";
 
-  // The pause lasts 10 seconds unless a key cuts it short.
-  editor.typeChar(U'x');
-  EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
-  const std::string err = editor.stderrText();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("53"), std::string::npos) << err;
-  EXPECT_NE(err.find("ZRVMAX.DAT"), std::string::npos) << err;
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+    // The pause lasts 10 seconds unless a key cuts it short.
+    editor.typeChar(U'x');
+    EXPECT_EQ(editor.waitForExit(milliseconds(4000)), 1);
+    const std::string err = editor.stderrText();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.codeLine + std::string_view("ERROR CODE: ").size()), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(c.fileOnStderr), std::string::npos) << err;
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  }
 }
 
 class RobotCountScenario : public Foundation, public ::testing::WithParamInterface<const char*> {};
@@ -283,8 +308,10 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
     const CommandResult result = runEditorCommand(args);
     EXPECT_EQ(result.status, 2) << args[0];
     EXPECT_EQ(result.out, "") << args[0];
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find("usage"), std::string::npos) << result.err;
+    // What was wrong, then the usage line.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_TRUE(result.err.starts_with("zozizavi: ")) << result.err;
+    EXPECT_NE(result.err.find("\nusage"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
   }
   EXPECT_EQ(folderContents(folder()), before);
@@ -317,16 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"NoLocaleAtAll", {"LANG", "LC_ALL", "LC_CTYPE"}}),
     [](const ::testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
-TEST_F(Foundation, ATerminalThatCannotPlaceTheCursorIsRefusedWithAMessage) {
+// A terminal the editor cannot use is refused in words that say what to change.
+TEST_F(Foundation, ATerminalThatCannotBeUsedIsRefusedWithAMessage) {
+  const struct {
+    const char* term;  // "TERM" alone: not set at all
+    const char* message;
+  } cases[] = {
+      {"TERM=dumb", "cannot place the cursor"},
+      {"TERM", "zozizavi: TERM is not set"},
+      {"TERM=", "zozizavi: TERM is not set"},
+  };
   writeWorkspace(1);
   const std::string before = readFile("ZARVDAT1.DAT");
-  EditorProcess& editor = startEditor({}, {"TERM=dumb"});
-  EXPECT_EQ(editor.waitForExit(), 1);
-  EXPECT_NE(editor.stderrText().find("cannot place the cursor"), std::string::npos)
-      << editor.stderrText();
-  // No escape sequence, which such a terminal would show as stray characters.
-  EXPECT_EQ(editor.output().find('\x1b'), std::string::npos) << editor.output();
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    EditorProcess& editor = startEditor({}, {c.term});
+    EXPECT_EQ(editor.waitForExit(), 1);
+    EXPECT_NE(editor.stderrText().find(c.message), std::string::npos) << editor.stderrText();
+    // No escape sequence, which such a terminal would show as stray characters.
+    EXPECT_EQ(editor.output().find('\x1b'), std::string::npos) << editor.output();
+    EXPECT_EQ(readFile("ZARVDAT1.DAT"), before);
+  }
 }
 
 TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
@@ -365,6 +403,36 @@ TEST_F(Foundation, ShrinkingTheWindowShowsANoticeAndGrowingItBringsTheMenuBack) 
                all.find(MenuLines[0]) == std::string::npos;
       },
       "a notice asking for 80 x 24 in place of the menu"));
+
+  // However small the window, the size it needs is whole on the first row of the notice,
+  // and no row is wider than the window.
+  const struct {
+    int rows;
+    int columns;
+    const char* firstRow;
+  } smallWindows[] = {
+      {2, 10, "80 x 24 or"},
+      {3, 12, "80 x 24 or"},
+      {5, 29, "80 x 24 or more needed:"},
+      {10, 40, "80 x 24 or more needed: please make the"},
+  };
+  for (const auto& window : smallWindows) {
+    SCOPED_TRACE(std::to_string(window.columns) + " x " + std::to_string(window.rows));
+    editor.resize(window.rows, window.columns);
+    ASSERT_TRUE(editor.waitUntil(
+        [&] {
+          for (int row = 1; row <= editor.rows(); ++row) {
+            const std::string text = editor.row(row);
+            if (text.empty()) continue;
+            return text.substr(text.find_first_not_of(' ')) == window.firstRow;
+          }
+          return false;
+        },
+        "the size needed on the first row of the notice"));
+  }
+  // The window's own size is told where there is room for it.
+  editor.resize(6, 30);
+  ASSERT_TRUE(editor.waitForText("It is now 30 x 6."));
 
   // 80 x 24 is large enough: only row 25, which the menu leaves empty, is missing.
   editor.resize(24, 80);

@@ -74,14 +74,14 @@ TEST_F(KeysSafety, CtrlCInTheGridEditorIsAKeyAndTheQuitSavesTheEdit) {
 struct RawNameCase {
   const char* name;
   const char* bytes;
-  const char* echo;  // the entry as the screen shows it
+  const char* echo;      // the entry as the screen shows it
+  const char* message;   // the first line of the refusal
 };
 
 class RawFileName : public E2eTest, public ::testing::WithParamInterface<RawNameCase> {};
 
 // From an 8-bit terminal: the byte that is no UTF-8 stays in the name as one character
-// above 127, which the name rule refuses with the bell; the menu comes back without a key
-// and no file of the shortened name appears.
+// above 127, which the name rule refuses, and no file of the shortened name appears.
 TEST_P(RawFileName, SaveRefusesTheNameAndWritesNoFile) {
   const RawNameCase& c = GetParam();
   writeWorkspace(1);
@@ -93,26 +93,22 @@ TEST_P(RawFileName, SaveRefusesTheNameAndWritesNoFile) {
   ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
   const int bellsBefore = editor.bells();
   editor.sendBytes(c.bytes);
-  // The echo is read while the entry still waits for Enter.
-  ASSERT_TRUE(editor.waitForRow(18, std::string("(NO PUNCTUATION,8-LETTERS MAX):") + c.echo));
-  EXPECT_EQ(editor.bells(), bellsBefore);
   editor.press(Key::Enter);
-  ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == bellsBefore + 1; }, "the bell"));
-  ASSERT_TRUE(editor.waitUntil(
-      [&] { return editor.row(MenuChoiceRow) == "CHOICE?" && editor.row(18).empty(); },
-      "the menu drawn again"));
+  ASSERT_TRUE(editor.waitForRow(19, c.message));
+  EXPECT_EQ(editor.row(18), std::string("(NO PUNCTUATION,8-LETTERS MAX):") + c.echo);
+  EXPECT_GT(editor.bells(), bellsBefore);
   EXPECT_TRUE(robotProgramFiles(folder()).empty());
 
+  editor.type("k");
+  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
   EXPECT_TRUE(robotProgramFiles(folder()).empty());
 }
 
 const RawNameCase RawNameCases[] = {
-    // Refused by the character rule.
-    {"LatinOneLetter", "caf\xE9", "caf\xEF\xBF\xBD"},
-    // Refused for its length: the eight letters and the byte make nine characters.
-    {"LatinOneLetterAfterEight", "abcdefgh\xE9", "abcdefgh\xEF\xBF\xBD"},
+    {"LatinOneLetter", "caf\xE9", "caf\xEF\xBF\xBD", "CHARACTERS IN FILE NAME MUST BE"},
+    {"LatinOneLetterAfterEight", "abcdefgh\xE9", "abcdefgh\xEF\xBF\xBD", "TOO LONG."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, RawFileName, ::testing::ValuesIn(RawNameCases),

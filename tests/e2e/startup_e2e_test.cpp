@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -303,6 +304,24 @@ TEST_F(Startup, InitCompletesARewriteThatWasCutShort) {
   EXPECT_FALSE(fileExists(journal));
 }
 
+// A folder that refuses new files is named, with the reason, rather than the first file.
+TEST_F(Startup, InitInAFolderItMayNotWriteNamesTheFolder) {
+  std::filesystem::create_directory(folder() / "shared");
+  std::filesystem::permissions(folder() / "shared", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_exec |
+                                                        std::filesystem::perms::others_read |
+                                                        std::filesystem::perms::others_exec);
+  // As root the folder's permissions would not hold: init runs as nobody then.
+  const std::string asUser =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const CommandResult run = runShell("cd shared && " + asUser + ZOZIZAVI_INIT_BINARY);
+  std::filesystem::permissions(folder() / "shared", std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zozizavi-init: cannot write in the folder " +
+                         (folder() / "shared").string() + ": Permission denied\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder() / "shared"));
+}
+
 // Two runs at once: each file is made by exactly one of them and is whole.
 TEST_F(Startup, TwoInitsAtOnceEachMakeSomeFilesAndNoneTwice) {
   constexpr int Rounds = 8;
@@ -436,7 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"ShortRobot", "SHORT.ZRV", "error 62 (input past end of file): SHORT.ZRV"},
         UnreadableCase{"ShortProgram", "short.mox", "error 62 (input past end of file): SHORT.MOX"},
         UnreadableCase{"ValueTooLarge", "BIG.MOX", "error 6 (overflow): BIG.MOX"},
-        UnreadableCase{"Folder", "FOLDER.ZRV", "error 75 (path/file access error): FOLDER.ZRV"}),
+        UnreadableCase{"Folder", "FOLDER.ZRV", "error 75 (path/file access error): FOLDER.ZRV"},
+        UnreadableCase{"EmptyName", "", "the file name is empty ('')"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& test) {
       return std::string(test.param.name);
     });
@@ -446,12 +466,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
   struct Program {
     std::string name;
+    std::string binary;
     std::function<CommandResult(const std::vector<std::string>&)> run;
   };
   const std::vector<Program> programs = {
-      {"zozizavi", [&](const auto& args) { return runEditorCommand(args); }},
-      {"zozizavi-init", [&](const auto& args) { return runInit(args); }},
-      {"zozizavi-print", [&](const auto& args) { return runPrint(args); }},
+      {"zozizavi", ZOZIZAVI_BINARY, [&](const auto& args) { return runEditorCommand(args); }},
+      {"zozizavi-init", ZOZIZAVI_INIT_BINARY, [&](const auto& args) { return runInit(args); }},
+      {"zozizavi-print", ZOZIZAVI_PRINT_BINARY, [&](const auto& args) { return runPrint(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
@@ -469,10 +490,23 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
     const CommandResult version = program.run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program.name + " " + ZOZIZAVI_VERSION + "\n");
-    const CommandResult bad = program.run({"--bogus"});
-    EXPECT_EQ(bad.status, 2) << program.name;
-    EXPECT_EQ(bad.out, "");
-    EXPECT_TRUE(bad.err.starts_with("usage: " + program.name)) << bad.err;
+    // A refused command line names what was wrong, then gives the usage line.
+    for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--bogus"}, "unknown option --bogus"},
+             {{"-V"}, "unknown option -V"},
+             {{"a", "b"}, "extra operand b"}}) {
+      const CommandResult bad = program.run(args);
+      EXPECT_EQ(bad.status, 2) << program.name;
+      EXPECT_EQ(bad.out, "");
+      EXPECT_TRUE(bad.err.starts_with(program.name + ": " + refusal + "\nusage: " + program.name))
+          << bad.err;
+    }
+    // Help and version that cannot be written are a failure, said on standard error.
+    for (const char* request : {"--help", "--version"}) {
+      const CommandResult full = runShell("'" + program.binary + "' " + request + " >/dev/full");
+      EXPECT_EQ(full.status, 1) << program.name << " " << request;
+      EXPECT_NE(full.err.find(program.name + ": cannot write the "), std::string::npos) << full.err;
+    }
   }
   EXPECT_TRUE(folderContents(folder()).empty()) << "help or version wrote a file";
 }

@@ -24,7 +24,7 @@ TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
   const struct {
     std::vector<std::string> args;
     Request request;
-    const char* operand;  // nullptr for none
+    const char* operand;  // nullptr for none; for a refused line, what is wrong
   } cases[] = {
       {{}, Request::Run, nullptr},
       {{"robots"}, Request::Run, "robots"},
@@ -35,16 +35,19 @@ TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
       {{"--help"}, Request::Help, nullptr},
       {{"-h"}, Request::Help, nullptr},
       {{"--version"}, Request::Version, nullptr},
-      {{"-x"}, Request::Refused, nullptr},
-      {{"-"}, Request::Refused, nullptr},
-      {{"a", "b"}, Request::Refused, nullptr},
-      {{"--help", "robots"}, Request::Refused, nullptr},
-      {{"--", "a", "b"}, Request::Refused, nullptr},
+      {{"-x"}, Request::Refused, "unknown option -x"},
+      {{"-"}, Request::Refused, "unknown option -"},
+      {{"a", "b"}, Request::Refused, "extra operand b"},
+      {{"--help", "robots"}, Request::Refused, "extra operand robots"},
+      {{"--", "a", "b"}, Request::Refused, "extra operand b"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse(c.args);
     const std::string shown = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(line.request, c.request) << shown;
+    if (c.request == Request::Refused) {
+      EXPECT_EQ(line.refusal, c.operand) << shown;
+    }
     if (c.request != Request::Run) continue;
     ASSERT_EQ(line.operand.has_value(), c.operand != nullptr) << shown;
     if (c.operand) {

@@ -325,13 +325,12 @@ TEST_P(CommandPrompts, askForTheRobotThenForTheName) {
   EXPECT_EQ(trimmedRow(console.screen(), 4), "(NO PUNCTUATION,8-LETTERS MAX):");
 }
 
-// A cancelled or refused name touches no file and no robot, and the command ends with
-// no key read after the name's Enter.
+// A cancelled or refused name touches no file and no robot.
 TEST_P(CommandPrompts, refusedNamesTouchNothing) {
-  for (const std::string_view keys : {"2\r\r", "2\rTOOLONGNAME\r", "2\r9LIVES\r"}) {
-    EXPECT_NO_THROW(run(GetParam().command, keys)) << keys;
+  for (const std::string_view keys : {"2\r\r", "2\rTOOLONGNAME\rx", "2\r9LIVES\rx"}) {
+    run(GetParam().command, keys);
+    EXPECT_EQ(term.keysLeft(), 0u) << keys;
   }
-  EXPECT_EQ(term.bells, 2);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(session.workspace.robot(n), patternedRobot(n));
 }

@@ -79,26 +79,28 @@ TEST_P(FileNamePrompt, judgesTheTypedName) {
   BellWatchingTerminal term;
   Console console(term);
   term.console = &console;
-  // Nothing after Enter: reading one more key, for a message or anything else, throws.
-  term.type(c.typed).type("\r");
+  // The key after Enter is what a message waits for; an accepted name must leave it.
+  term.type(c.typed).type("\rx");
 
-  std::optional<std::string> fileName;
-  ASSERT_NO_THROW(fileName = askFileName(console, FileNameHeader, RobotProgramExtension));
+  const std::optional<std::string> fileName =
+      askFileName(console, FileNameHeader, RobotProgramExtension);
 
   EXPECT_EQ(fileName, c.fileName);
   const TextScreen& screen = console.screen();
   EXPECT_EQ(trimmedRow(screen, 1), "ENTER NAME OF THE FILE:   (ENTER=CANCEL)");
   EXPECT_EQ(screen.rowText(2).substr(0, 31), "(NO PUNCTUATION,8-LETTERS MAX):");
-  int rowAfter = 3;
   switch (c.message) {
     case Message::None:
       EXPECT_EQ(term.bells, 0);
+      EXPECT_EQ(trimmedRow(screen, 3), "");
+      EXPECT_EQ(term.keysLeft(), 1u);
       break;
     case Message::TooLong:
       EXPECT_EQ(term.bells, 1);
       EXPECT_EQ(term.rowAtBell, "");
       EXPECT_EQ(trimmedRow(screen, 3), "TOO LONG.");
-      rowAfter = 4;
+      EXPECT_EQ(trimmedRow(screen, 4), "PRESS ANY KEY TO CONTINUE:");
+      EXPECT_EQ(term.keysLeft(), 0u);
       break;
     case Message::Characters:
       EXPECT_EQ(term.bells, 1);
@@ -106,12 +108,10 @@ TEST_P(FileNamePrompt, judgesTheTypedName) {
       EXPECT_EQ(trimmedRow(screen, 3), "CHARACTERS IN FILE NAME MUST BE");
       EXPECT_EQ(trimmedRow(screen, 4), "LETTERS AND NUMBERS ONLY, AND MUST");
       EXPECT_EQ(trimmedRow(screen, 5), "START WITH A LETTER.");
-      rowAfter = 6;
+      EXPECT_EQ(trimmedRow(screen, 6), "PRESS ANY KEY TO CONTINUE:");
+      EXPECT_EQ(term.keysLeft(), 0u);
       break;
   }
-  // Nothing follows the message, and the cursor waits on the line below it.
-  EXPECT_EQ(trimmedRow(screen, rowAfter), "");
-  EXPECT_EQ(screen.cursorRow(), rowAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(TypedNames, FileNamePrompt, ::testing::ValuesIn(nameCases),

@@ -54,6 +54,7 @@ const WaitCase WaitCases[] = {
     {"EndOfBareFileListing", "9\r\x03", 1, "4"},
     {"DirPagePause", "8\r\x03\x03", 1, "4", 40},
     {"ErrorPressAnyKey", "2\r1\rNOFILE\r\x03", 1, "4"},
+    {"FileNameMessageWait", "3\r1\rTOOLONGNAME\r\x03", 1, "4"},
 };
 
 struct CtrlCAtKeyWait : ::testing::TestWithParam<WaitCase> {

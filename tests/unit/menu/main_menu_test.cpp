@@ -86,7 +86,8 @@ TEST_F(MainMenu, AMissingMaxFileEndsThroughTheTrapWithStatus1) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(1), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 53 ");
-  EXPECT_EQ(row(3), "EXITING PROGRAM...");
+  EXPECT_EQ(row(3), "FILE NOT FOUND: ZRVMAX.DAT");
+  EXPECT_EQ(row(4), "EXITING PROGRAM...");
   ASSERT_EQ(terminal.timedWaits.size(), 1u);
   EXPECT_EQ(terminal.timedWaits[0], 10000);
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -100,6 +101,7 @@ TEST_F(MainMenu, AShortWorkspaceFileEndsThroughTheTrapWithCode62) {
   terminal.type("x");  // cuts the pause short
   const RunOutcome outcome = startUp(console);
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 62 ");
+  EXPECT_EQ(row(3), "INPUT PAST END OF FILE: ZARVDAT2.DAT");
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_TRUE(terminal.timedWaits.empty());
 }
@@ -118,34 +120,6 @@ TEST_F(MainMenu, ARobotCountOutsideOneToSixIsRefusedBeforeAnythingShows) {
   }
 }
 
-// A refused file name goes straight back to the menu: the key after its Enter is already
-// the next choice, and a script that ends there ends at the menu's prompt.
-TEST_F(MainMenu, ARefusedFileNameBeepsAndTheMenuComesBackWithoutAKey) {
-  makeWorkspace(1);
-  const std::string robotBefore = folder.read("ZARVDAT1.DAT");
-  int refusals = 0;
-  for (const char* choice : {"2", "3", "6", "7"}) {
-    for (const char* name : {"TOOLONGNAME", "9LIVES"}) {
-      terminal.type(choice).type("\r1\r").type(name).type("\r");
-      ++refusals;
-    }
-  }
-  EXPECT_THROW(startUp(console), ScriptExhausted);
-  expectMenuWithPrompt("CHOICE? ");
-  EXPECT_EQ(row(15), "CHOICE?");
-  EXPECT_EQ(row(16), "");
-  EXPECT_EQ(terminal.bells, refusals);
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotBefore);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    EXPECT_TRUE(entry.path().filename() == "ZRVMAX.DAT" ||
-                entry.path().filename() == "ZARVDAT1.DAT")
-        << entry.path();
-    ++files;
-  }
-  EXPECT_EQ(files, 2);
-}
-
 // A workspace file a quit cannot write is named on row 25 from the start. The quit writes
 // the others, shows the first failure and asks whether to leave without it.
 TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
@@ -156,7 +130,8 @@ TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(16), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(17).substr(0, 15), "ERROR CODE: 75 ");
-  EXPECT_EQ(row(18), "QUIT WITHOUT SAVING? (Y/N)");
+  EXPECT_EQ(row(18), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
+  EXPECT_EQ(row(19), "QUIT WITHOUT SAVING? (Y/N)");
   EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 7), "4,4,4\r\n");
