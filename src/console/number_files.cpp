@@ -359,7 +359,7 @@ struct NumberFileReader::State {
   // Adds the item just read to the report; false when nothing is reported.
   bool note(Leniency kind, double value) {
     if (report == nullptr) return false;
-    report->push_back(LenientItem{kind, itemCount, itemText, value});
+    report->push_back(LenientItem{kind, itemCount, itemText, value, itemLength});
     return true;
   }
 

@@ -45,6 +45,7 @@ struct LenientItem {
   int item = 0;      // counted from 1, the first item of the file
   std::string text;  // the item as written (without zero bytes), cut to ItemTextLimit
   double value = 0;  // what it was read as
+  std::size_t length = 0;  // of the whole item, without zero bytes
 };
 inline constexpr std::size_t ItemTextLimit = 24;
 
