@@ -588,6 +588,10 @@ CommandResult E2eTest::runPrint(const std::vector<std::string>& args) {
   return runCommand(ZOZIZAVI_PRINT_BINARY, args);
 }
 
+CommandResult E2eTest::runCheck(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_CHECK_BINARY, args);
+}
+
 CommandResult E2eTest::runShell(const std::string& commandLine) {
   return runCommand("/bin/sh", {"-c", commandLine});
 }

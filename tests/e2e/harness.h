@@ -237,6 +237,8 @@ class E2eTest : public ::testing::Test {
   CommandResult runInit(const std::vector<std::string>& args);
   // Runs zozizavi-print in the folder, without a terminal.
   CommandResult runPrint(const std::vector<std::string>& args);
+  // Runs zozizavi-check in the folder, without a terminal.
+  CommandResult runCheck(const std::vector<std::string>& args);
   // Runs a command line with /bin/sh in the folder, without a terminal.
   CommandResult runShell(const std::string& commandLine);
   // Starts one more zozizavi in the folder while the first may still run.

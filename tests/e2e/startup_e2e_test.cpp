@@ -405,6 +405,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi", [&](const auto& args) { return runEditorCommand(args); }},
       {"zozizavi-init", [&](const auto& args) { return runInit(args); }},
       {"zozizavi-print", [&](const auto& args) { return runPrint(args); }},
+      {"zozizavi-check", [&](const auto& args) { return runCheck(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
