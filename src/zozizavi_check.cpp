@@ -121,8 +121,10 @@ std::string leniencyText(const LenientItem& item, FileKind kind) {
     case Leniency::MisusedType:
       return head + " has a misused type character; the editor stops at it with error 13";
     case Leniency::ValuesAfterEnd:
-      return head + (kind == FileKind::MaxFile ? " and what follows the robot count"
-                                               : " and what follows the record") +
+      return head + " and what follows the " +
+             (kind == FileKind::MaxFile       ? "robot count"
+              : kind == FileKind::BareProgram ? "program"
+                                              : "record") +
              " are never read";
   }
   return head;
@@ -158,8 +160,9 @@ void addCodeFindings(const RobotProgram& program, FileKind kind, int itemsRead,
       if (item > itemsRead || stoppedAt(report, item)) continue;
       const InstructionCode code = program.at(x, y);
       if (describeInstruction(code).kind != DescriptionKind::Unknown) continue;
-      findings.push_back({item, "(" + std::to_string(x) + ", " + std::to_string(y) +
-                                    "): unknown code " + std::to_string(code)});
+      char text[48];
+      std::snprintf(text, sizeof text, "(%d, %d): unknown code %d", x, y, code);
+      findings.push_back({item, text});
     }
   }
 }

@@ -66,7 +66,7 @@ TEST_F(Check, EachFileGivesItsFindingsInFileOrderAndTheStatusSaysWhatWasFound) {
        {{"ROW.MOX", defaultBareProgram("0,0,0,0,0,0,0,0,41,0,0,0,0,0,0,0") + "7,7\r\n"}},
        {"ROW.MOX"},
        "ROW.MOX: (9, 4): unknown code 41\n"
-       "ROW.MOX: value 145 \"7\" and what follows the record are never read\n",
+       "ROW.MOX: value 145 \"7\" and what follows the program are never read\n",
        "", 1},
       {"a text file", {{"NOTES.TXT", "# my robots\r\nare fine\r\n"}}, {"NOTES.TXT"},
        "NOTES.TXT: value 1 \"#\" is not a number; read as 0 (and 4 more)\n"
