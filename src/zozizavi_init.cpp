@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/command_line.h"
@@ -22,23 +23,27 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: zozizavi-init [DIR] | --help | --version";
+constexpr const char* Usage =
+    "usage: zozizavi-init [--robots N] [DIR] | --help | --version";
 constexpr const char* CodeReferenceName = "MOX.TXT";
 
 void printHelp() {
   std::cout
-      << "usage: zozizavi-init [DIR]\n"
+      << "usage: zozizavi-init [--robots N] [DIR]\n"
          "       zozizavi-init --help | --version\n"
          "\n"
          "Makes a workspace for the robot editor zozizavi, or adds the files that an\n"
          "existing one lacks. It makes only files that are missing and never replaces\n"
          "one; names count in any letter case (zarvdat1.dat is ZARVDAT1.DAT).\n"
          "\n"
-         "  DIR  the folder to work in; the current folder when omitted. It must exist.\n"
+         "  DIR          the folder to work in; the current folder when omitted. It\n"
+         "               must exist.\n"
+         "  --robots N   a workspace of N robots, 1 to 6 (6 when omitted). Beside a max\n"
+         "               file of another count nothing is made.\n"
          "\n"
          "Files:\n"
-         "  ZRVMAX.DAT    the number of robots: 6 in a new workspace; one that is there\n"
-         "                keeps its number\n"
+         "  ZRVMAX.DAT    the number of robots: 6, or N, in a new workspace; one that is\n"
+         "                there keeps its number\n"
          "  ZARVDATn.DAT  robot n, for each robot the max file counts: the default\n"
          "                program and the standard hardware\n"
          "  MOX.TXT       the list of instruction codes the grid editor refers to\n"
@@ -46,8 +51,9 @@ void printHelp() {
          "It says which files it made and which it left as they were. Then start the\n"
          "editor with: zozizavi DIR (its keys and screens: zozizavi --help).\n"
          "\n"
-         "Exit status: 0 when every file is there; 1 when a file cannot be made or the\n"
-         "max file cannot be read; 2 for a bad argument or folder.\n"
+         "Exit status: 0 when every file is there; 1 when a file cannot be made, the\n"
+         "max file cannot be read or holds another count than N; 2 for a bad argument\n"
+         "or folder.\n"
          "\n"
          "More in the manual page: man zozizavi-init\n";
 }
@@ -101,21 +107,30 @@ int existingRobotCount() {
   return count;
 }
 
-void makeWorkspace(Report& report, int& robotCount) {
+// wanted is the count asked for with --robots, or 0 for any count a max file holds (6 in a
+// new one).
+void makeWorkspace(Report& report, int& robotCount, int wanted) {
   robotCount = 0;
   removeEmptyLeftover(MaxFileName);
   if (!findEntryIgnoringCase(MaxFileName)) {
-    const bool made = makeNumberFile(MaxFileName, [](NumberFileWriter& writer) {
-      writer.writeLine({static_cast<std::int16_t>(RobotCapacity)});
+    const int count = wanted == 0 ? RobotCapacity : wanted;
+    const bool made = makeNumberFile(MaxFileName, [&](NumberFileWriter& writer) {
+      writer.writeLine({static_cast<std::int16_t>(count)});
     });
     note(report, made, MaxFileName);
-    if (made) robotCount = RobotCapacity;
+    if (made) robotCount = count;
   } else {
     note(report, false, MaxFileName);
   }
   // Another run may have made the max file meanwhile: its count is the one that holds.
   if (robotCount == 0) robotCount = existingRobotCount();
   if (robotCount == 0) return;
+  if (wanted != 0 && robotCount != wanted) {
+    std::cerr << "zozizavi-init: " << resolveFileName(MaxFileName) << " holds " << robotCount
+              << " robots, not " << wanted << "; it is left as it is. Nothing was made\n";
+    robotCount = 0;
+    return;
+  }
 
   const Robot robot{DefaultProgram, StandardHardware};
   for (int n = 1; n <= robotCount; ++n) {
@@ -133,8 +148,44 @@ void makeWorkspace(Report& report, int& robotCount) {
 
 }  // namespace
 
+// The count of "--robots N" or "--robots=N" (taken out of the arguments): 0 when not given,
+// -1 (said on standard error) when N is not a whole number from 1 to 6.
+int takeRobotsOption(std::vector<char*>& arguments) {
+  constexpr std::string_view Option = "--robots";
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") break;
+    std::string value;
+    std::size_t taken = 1;
+    if (argument == Option) {
+      if (i + 1 >= arguments.size()) {
+        std::cerr << "zozizavi-init: --robots needs a number from 1 to " << RobotCapacity << "\n";
+        return -1;
+      }
+      value = arguments[i + 1];
+      taken = 2;
+    } else if (argument.starts_with("--robots=")) {
+      value = argument.substr(Option.size() + 1);
+    } else {
+      continue;
+    }
+    arguments.erase(arguments.begin() + static_cast<long>(i),
+                    arguments.begin() + static_cast<long>(i + taken));
+    if (value.size() != 1 || value[0] < '1' || value[0] > '0' + RobotCapacity) {
+      std::cerr << "zozizavi-init: --robots takes a number from 1 to " << RobotCapacity
+                << ", not \"" << value << "\"\n";
+      return -1;
+    }
+    return value[0] - '0';
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const CommandLine line = parseCommandLine(argc, argv);
+  std::vector<char*> arguments(argv, argv + argc);
+  const int wanted = takeRobotsOption(arguments);
+  if (wanted < 0) return 2;
+  const CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
   const std::optional<int> answered =
       answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
   if (answered) return *answered;
@@ -154,7 +205,7 @@ int main(int argc, char** argv) {
         << "zozizavi-init: " << recoveryLine(recovered) << "\n";
   }
   try {
-    makeWorkspace(report, robotCount);
+    makeWorkspace(report, robotCount, wanted);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {
     // The files made so far are whole and stay: a second run adds the rest. Where the

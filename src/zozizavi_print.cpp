@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/command_line.h"
 #include "console/console.h"
@@ -19,11 +20,13 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: zozizavi-print FILE | --help | --version";
+constexpr const char* Usage =
+    "usage: zozizavi-print FILE | [--mox] - | --help | --version";
 
 void printHelp() {
   std::cout
       << "usage: zozizavi-print FILE\n"
+         "       zozizavi-print [--mox] -\n"
          "       zozizavi-print --help | --version\n"
          "\n"
          "Prints a robot file or a bare program of the robot editor zozizavi as text on\n"
@@ -37,6 +40,8 @@ void printHelp() {
          "        program: 9 lines of 16 codes. Any other name is read as a robot\n"
          "        record, as in NAME.ZRV or a workspace file ZARVDATn.DAT. A name\n"
          "        without a folder may differ in letter case from the file's.\n"
+         "  -     reads a robot record from standard input, a bare program with\n"
+         "        --mox: cat BOT.ZRV | zozizavi-print -\n"
          "\n"
          "Exit status: 0 when printed; 1 when the file cannot be read (the editor's\n"
          "error code and its meaning on standard error); 2 for a bad argument.\n"
@@ -53,23 +58,47 @@ bool isBareProgramName(std::string_view name) {
   return extension == ".MOX";
 }
 
-// Row after row, 144 codes, as the editor imports a bare program.
-RobotProgram readBareProgram(const std::string& name) {
-  NumberFileReader reader = NumberFileReader::open(name);
+// The file of that name, or standard input.
+NumberFileReader openSource(const std::string& name, bool standardInput) {
+  return standardInput ? NumberFileReader::openStandardInput() : NumberFileReader::open(name);
+}
+
+RobotProgram readBareProgramFile(const std::string& name, bool standardInput) {
+  NumberFileReader reader = openSource(name, standardInput);
   RobotProgram program;
-  for (int y = 1; y <= ProgramRows; ++y) {
-    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = reader.readInteger();
-  }
+  readBareProgram(reader, program);
   reader.close();
   return program;
 }
 
-Robot readRobot(const std::string& name) {
-  NumberFileReader reader = NumberFileReader::open(name);
+Robot readRobot(const std::string& name, bool standardInput) {
+  NumberFileReader reader = openSource(name, standardInput);
   Robot robot;
   readRobotRecord(reader, robot);
   reader.close();
   return robot;
+}
+
+// "--mox" before "--" (once) is taken out of the arguments; "-" as the only operand, too,
+// since the shared command line takes no operand that starts with "-".
+struct SourceOptions {
+  bool bareProgram = false;
+  bool standardInput = false;
+};
+SourceOptions takeSourceOptions(std::vector<char*>& arguments) {
+  SourceOptions options;
+  for (std::size_t i = 1; i < arguments.size();) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") break;
+    bool& flag = argument == "--mox" ? options.bareProgram : options.standardInput;
+    if ((argument == "--mox" || argument == "-") && !flag) {
+      flag = true;
+      arguments.erase(arguments.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  return options;
 }
 
 std::string trimmedRow(const TextScreen& screen, int row) {
@@ -136,29 +165,38 @@ void printHardware(const HardwareSettings& hardware) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = parseCommandLine(argc, argv);
-  const std::optional<int> answered =
-      answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
-  if (answered) return *answered;
-  if (!line.operand) {
+  std::vector<char*> arguments(argv, argv + argc);
+  const SourceOptions options = takeSourceOptions(arguments);
+  const CommandLine line =
+      parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+  const bool takenOut = options.bareProgram || options.standardInput;
+  if (!takenOut || line.request == CommandLine::Request::Refused) {
+    const std::optional<int> answered =
+        answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
+    if (answered) return *answered;
+  }
+  // One source: a file, or standard input; the help and the version stand alone.
+  if (line.request != CommandLine::Request::Run || line.operand.has_value() == options.standardInput) {
     std::cerr << Usage << "\n";
     return 2;
   }
 
-  const std::string& name = *line.operand;
+  const std::string name = options.standardInput ? "-" : *line.operand;
   if (name.empty()) {
     std::cerr << "zozizavi-print: the file name is empty ('')\n";
     return 1;
   }
   try {
-    if (isBareProgramName(name)) {
-      const RobotProgram program = readBareProgram(name);
-      std::cout << "PROGRAM FILE " << resolveFileName(name) << "\n";
+    if (options.bareProgram || (!options.standardInput && isBareProgramName(name))) {
+      const RobotProgram program = readBareProgramFile(name, options.standardInput);
+      std::cout << "PROGRAM FILE " << (options.standardInput ? name : resolveFileName(name))
+                << "\n";
       printGrid(program);
       printCells(program);
     } else {
-      const Robot robot = readRobot(name);
-      std::cout << "ROBOT FILE " << resolveFileName(name) << "\n";
+      const Robot robot = readRobot(name, options.standardInput);
+      std::cout << "ROBOT FILE " << (options.standardInput ? name : resolveFileName(name))
+                << "\n";
       printGrid(robot.program);
       printCells(robot.program);
       printHardware(robot.hardware);

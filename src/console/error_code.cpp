@@ -18,6 +18,7 @@ constexpr CodeMeaning codeMeanings[] = {
     {error::Overflow, "overflow"},
     {error::OutOfMemory, "out of memory"},
     {error::TypeMismatch, "type mismatch"},
+    {error::LineBufferOverflow, "line buffer overflow"},
     {error::FileNotFound, "file not found"},
     {error::DeviceIoError, "device I/O error"},
     {error::DiskFull, "disk full"},

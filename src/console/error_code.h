@@ -11,6 +11,9 @@ constexpr int IllegalFunctionCall = 5;
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int TypeMismatch = 13;
+// An item of a data file longer than any number needs (ItemByteLimit): no file of the
+// program, so it is refused before the rest of a huge file is read.
+constexpr int LineBufferOverflow = 23;
 constexpr int FileNotFound = 53;
 constexpr int DeviceIoError = 57;
 constexpr int DiskFull = 61;

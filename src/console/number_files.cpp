@@ -1,7 +1,9 @@
 // Data files of numbers. The reader splits a file into items byte by byte (blanks and tabs
 // between items, commas, CR LF or a line feed alone ending them, Ctrl+Z ending the file)
-// and converts each by the number syntax as the bytes come, so an item of any length costs
-// no more memory than a short one. The writer collects the lines in memory and puts them in
+// and converts each by the number syntax as the bytes come, keeping only the first bytes of
+// its text for a report. An item may take ItemByteLimit bytes with its separators: a file of
+// this program needs a few, so a huge file that is none (gigabytes of zero bytes or blanks)
+// is refused at its first item instead of being read to its end. The writer collects the lines in memory and puts them in
 // place of the old file in one rename, so a file is never left half written; where a rename
 // could not keep the file what it was (other names linked to it, an owner the program cannot
 // give, a folder it may not write), it rewrites the file in place through a journal that
@@ -10,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,6 +232,13 @@ struct NumberFileReader::State {
   // Zero bytes were taken while looking for a line end that did not come: as a zero byte
   // is no blank, they begin the next item.
   bool itemBegun = false;
+  // The bytes taken for the item being read, with the blanks and separators around it.
+  std::size_t itemBytes = 0;
+  int itemCount = 0;
+  // The item just read: its first bytes, and how many bytes it had (zero bytes not counted).
+  std::string itemText;
+  std::size_t itemLength = 0;
+  std::vector<LenientItem>* report = nullptr;
 
   ~State() { release(); }
 
@@ -249,13 +259,24 @@ struct NumberFileReader::State {
     return byte;
   }
 
-  void advance() { ++position; }
+  void advance() {
+    ++position;
+    if (++itemBytes > ItemByteLimit) throw ErrorCode(error::LineBufferOverflow, name);
+  }
 
   bool refill() {
     ssize_t count;
-    do {
+    for (;;) {
       count = fileSystemCalls().read(fd, buffer.data(), buffer.size());
-    } while (count < 0 && errno == EINTR);
+      if (count >= 0 || errno == EINTR) {
+        if (count >= 0) break;
+        continue;
+      }
+      if (errno != EAGAIN) break;
+      // Standard input that another program left without blocking: wait for its bytes.
+      pollfd ready{fd, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+    }
     if (count < 0) raiseFromErrno(errno, FileAccess::Read, name);
     position = 0;
     filled = static_cast<std::size_t>(count);
@@ -306,6 +327,9 @@ struct NumberFileReader::State {
   // only taken, never kept.
   ParsedNumber readItem() {
     if (fd < 0) throw ErrorCode(error::IllegalFunctionCall, name);
+    itemBytes = 0;
+    itemText.clear();
+    itemLength = 0;
     int byte;
     if (itemBegun) {
       itemBegun = false;
@@ -318,7 +342,11 @@ struct NumberFileReader::State {
     NumberScanner number;
     bool wanted = true;
     while (!endsItem(byte)) {
-      if (byte != 0 && wanted) wanted = number.take(static_cast<char>(byte));
+      if (byte != 0) {
+        if (wanted) wanted = number.take(static_cast<char>(byte));
+        if (itemText.size() < ItemTextLimit) itemText += static_cast<char>(byte);
+        ++itemLength;
+      }
       advance();
       byte = peek();
     }
@@ -347,11 +375,27 @@ struct NumberFileReader::State {
     return number.finish();
   }
 
-  double readValue() {
+  // Adds the item just read to the report; false when nothing is reported.
+  bool note(Leniency kind, double value) {
+    if (report == nullptr) return false;
+    report->push_back(LenientItem{kind, itemCount, itemText, value, itemLength});
+    return true;
+  }
+
+  // The next item's value. textAround is set when the item is more than a number: no
+  // number at all, or text behind it. With a report, an item the editor stops at is
+  // reported and read as 0.
+  double readValue(bool& textAround) {
     const ParsedNumber number = readItem();
-    if (number.status == NumberStatus::Overflow) throw ErrorCode(error::Overflow, name);
-    if (number.status == NumberStatus::TypeMismatch) throw ErrorCode(error::TypeMismatch, name);
-    return number.value;
+    ++itemCount;
+    textAround = !number.found || number.end != itemLength;
+    if (number.status == NumberStatus::Ok) return number.value;
+    const bool overflow = number.status == NumberStatus::Overflow;
+    if (!note(overflow ? Leniency::BeyondRange : Leniency::MisusedType, 0)) {
+      throw ErrorCode(overflow ? error::Overflow : error::TypeMismatch, name);
+    }
+    textAround = false;
+    return 0;
   }
 };
 
@@ -376,26 +420,85 @@ NumberFileReader NumberFileReader::open(const std::string& name) {
   return NumberFileReader(std::move(state));
 }
 
+NumberFileReader NumberFileReader::openStandardInput() {
+  auto state = std::make_unique<State>();
+  state->name = "standard input";
+  // A copy, so that closing the reader leaves the program's standard input open.
+  state->fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (state->fd < 0) raiseFromErrno(errno, FileAccess::Read, state->name);
+  return NumberFileReader(std::move(state));
+}
+
 std::int16_t NumberFileReader::readInteger() {
   if (!state_) throw ErrorCode(error::IllegalFunctionCall);
-  const double rounded = roundHalfToEven(state_->readValue());
-  if (rounded < -32768 || rounded > 32767) throw ErrorCode(error::Overflow, state_->name);
+  bool textAround = false;
+  const double value = state_->readValue(textAround);
+  const double rounded = roundHalfToEven(value);
+  if (rounded < -32768 || rounded > 32767) {
+    if (!state_->note(Leniency::BeyondRange, 0)) throw ErrorCode(error::Overflow, state_->name);
+    return 0;
+  }
+  if (textAround) {
+    state_->note(Leniency::NotANumber, rounded);
+  } else if (rounded != value) {
+    state_->note(Leniency::NotWhole, rounded);
+  }
   return static_cast<std::int16_t>(rounded);
 }
 
 float NumberFileReader::readSingle() {
   if (!state_) throw ErrorCode(error::IllegalFunctionCall);
-  const double value = state_->readValue();
+  bool textAround = false;
+  const double value = state_->readValue(textAround);
   // Half a unit in the last place above the largest single: from here on a value would
   // round to infinity.
   const double singleLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
-  if (std::fabs(value) >= singleLimit) throw ErrorCode(error::Overflow, state_->name);
+  if (std::fabs(value) >= singleLimit) {
+    if (!state_->note(Leniency::BeyondRange, 0)) throw ErrorCode(error::Overflow, state_->name);
+    return 0;
+  }
+  if (textAround) state_->note(Leniency::NotANumber, static_cast<float>(value));
   return static_cast<float>(value);
 }
 
 void NumberFileReader::close() {
   if (state_) state_->release();
 }
+
+void NumberFileReader::reportLeniency(std::vector<LenientItem>& report) {
+  if (state_) state_->report = &report;
+}
+
+void NumberFileReader::reportValuesAfterEnd() {
+  if (!state_ || state_->report == nullptr || state_->fd < 0) return;
+  State& state = *state_;
+  // Zero bytes left from the last line end begin no value worth a word.
+  state.itemBegun = false;
+  state.itemBytes = 0;
+  state.itemText.clear();
+  try {
+    for (int byte = state.peek(); byte != endOfData; byte = state.peek()) {
+      const bool separator = byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
+                             byte == ',' || byte == 0;
+      if (!separator) {
+        state.itemBegun = true;  // the item starts at this byte
+        const ParsedNumber number = state.readItem();
+        ++state.itemCount;
+        state.note(Leniency::ValuesAfterEnd, number.status == NumberStatus::Ok ? number.value : 0);
+        return;
+      }
+      state.advance();
+    }
+  } catch (const ErrorCode& failure) {
+    if (failure.code() != error::LineBufferOverflow) throw;
+    // A run of separators beyond the limit holds no value; an item beyond it still is one.
+    if (state.itemText.empty()) return;
+    ++state.itemCount;
+    state.note(Leniency::ValuesAfterEnd, 0);
+  }
+}
+
+int NumberFileReader::itemsRead() const { return state_ ? state_->itemCount : 0; }
 
 // ---------------------------------------------------------------------------------------
 // Writing

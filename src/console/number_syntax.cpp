@@ -223,6 +223,7 @@ ParsedNumber NumberScanner::finish() const {
   std::size_t end = 0;
   if (radix_) {
     if (!radixFound_) return result;  // nothing consumed, not even the ampersand
+    result.found = true;
     value = radixValue_;
     overflow = std::isinf(value);
     end = radixEnd_;
@@ -231,6 +232,7 @@ ParsedNumber NumberScanner::finish() const {
       result.end = signEnd_;
       return result;
     }
+    result.found = true;
     hasPointOrExponent = sawPoint_ || hasExponent_;
     const long long exponent = exponentNegative_ ? -exponent_ : exponent_;
     const FormedValue formed = formValue(significant_, droppedDigits_, droppedNonZero_,

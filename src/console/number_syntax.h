@@ -14,6 +14,8 @@ struct ParsedNumber {
   // behind it: the terminator the caller judges stands here.
   std::size_t end = 0;
   NumberStatus status = NumberStatus::Ok;
+  // Whether the text begins with a number at all: a digit, or a radix prefix and a digit.
+  bool found = false;
 };
 
 // Reads one number from the start of text. Without a digit the value is 0 and only the

@@ -9,6 +9,7 @@
 #include "exchange/file_name_prompt.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"
+#include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 
 // Reads 144 codes row after row, following the items rather than the lines, so a file of
@@ -23,9 +24,7 @@ void importBareProgram(Session& session) {
 
   NumberFileReader reader = NumberFileReader::open(*fileName);
   RobotProgram imported;
-  for (int y = 1; y <= ProgramRows; ++y) {
-    for (int x = 1; x <= ProgramColumns; ++x) imported.at(x, y) = reader.readInteger();
-  }
+  readBareProgram(reader, imported);
   reader.close();
   Robot& robot = session.workspace.robot(robotNumber);
   robot.program = imported;

@@ -10,23 +10,21 @@
 #include "console/console.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"
+#include "workspace/hardware_limits.h"
 
 namespace {
 
 struct HardwareLine {
   std::string_view label;  // 26 characters; the value's sign position covers the last dot
-  std::int16_t HardwareSettings::*field;
-  int lowerLimit;
-  int upperLimit;
-  int step;
+  const HardwareLimit& limit;
 };
 
 constexpr std::array<HardwareLine, 5> HardwareLines{{
-    {"1-Chassis type:...........", &HardwareSettings::chassisType, 1, 5, 1},
-    {"2-Weapon type:............", &HardwareSettings::weaponType, 1, 5, 1},
-    {"3-Heat sinks:.............", &HardwareSettings::heatSinks, 1, 20, 1},
-    {"4-Explosives:.............", &HardwareSettings::explosives, 1, 20, 1},
-    {"5-Armor:..................", &HardwareSettings::armor, 10, 200, 10},
+    {"1-Chassis type:...........", HardwareLimits[0]},
+    {"2-Weapon type:............", HardwareLimits[1]},
+    {"3-Heat sinks:.............", HardwareLimits[2]},
+    {"4-Explosives:.............", HardwareLimits[3]},
+    {"5-Armor:..................", HardwareLimits[4]},
 }};
 
 constexpr int LineCount = static_cast<int>(HardwareLines.size());
@@ -53,7 +51,7 @@ void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int 
   for (const HardwareLine& line : HardwareLines) console.printText(line.label, Then::NewLine);
   for (int line = 1; line <= LineCount; ++line) {
     console.locate(lineRow(line), ValueColumn);
-    printErasingNumber(console, hardware.*HardwareLines[line - 1].field);
+    printErasingNumber(console, hardware.*HardwareLines[line - 1].limit.field);
   }
   console.locate(3, FigureColumn);
   console.printText("Weight:", Then::Stay);
@@ -85,12 +83,12 @@ KeyText upperCased(KeyText key) {
 
 // The step is taken in int, wider than the stored 16 bits, so a value beyond a limit (read
 // from a file) lands on that limit instead of wrapping round to the other end of the range.
-void stepValue(std::int16_t& value, const HardwareLine& line, int direction) {
-  const int stepped = value + direction * line.step;
+void stepValue(std::int16_t& value, const HardwareLimit& limit, int direction) {
+  const int stepped = value + direction * limit.step;
   if (direction > 0) {
-    value = static_cast<std::int16_t>(std::min(stepped, line.upperLimit));
+    value = static_cast<std::int16_t>(std::min(stepped, limit.upperLimit));
   } else {
-    value = static_cast<std::int16_t>(std::max(stepped, line.lowerLimit));
+    value = static_cast<std::int16_t>(std::max(stepped, limit.lowerLimit));
   }
 }
 
@@ -127,8 +125,8 @@ void editHardware(Session& session) {
     if (selectedLine < 1) selectedLine += LineCount;
     if (selectedLine > LineCount) selectedLine -= LineCount;
     const HardwareLine& line = HardwareLines[selectedLine - 1];
-    if (key == U"+" || key == U"=") stepValue(hardware.*line.field, line, +1);
-    if (key == U"-") stepValue(hardware.*line.field, line, -1);
+    if (key == U"+" || key == U"=") stepValue(hardware.*line.limit.field, line.limit, +1);
+    if (key == U"-") stepValue(hardware.*line.limit.field, line.limit, -1);
     if (key == U"Q") return;
   }
 }

@@ -20,22 +20,19 @@ void readRobotRecord(NumberFileReader& reader, Robot& robot) {
   for (int x = 1; x <= ProgramColumns; ++x) {
     for (int y = 1; y <= ProgramRows; ++y) robot.program.at(x, y) = reader.readInteger();
   }
-  HardwareSettings& hardware = robot.hardware;
-  hardware.explosives = reader.readInteger();
-  hardware.chassisType = reader.readInteger();
-  hardware.weaponType = reader.readInteger();
-  hardware.heatSinks = reader.readInteger();
-  hardware.armor = reader.readInteger();
+  for (const auto field : RecordHardwareOrder) robot.hardware.*field = reader.readInteger();
 }
 
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot) {
   for (int x = 1; x <= ProgramColumns; ++x) {
     for (int y = 1; y <= ProgramRows; ++y) writer.writeLine({robot.program.at(x, y)});
   }
-  const HardwareSettings& hardware = robot.hardware;
-  for (const std::int16_t value : {hardware.explosives, hardware.chassisType,
-                                   hardware.weaponType, hardware.heatSinks, hardware.armor}) {
-    writer.writeLine({value});
+  for (const auto field : RecordHardwareOrder) writer.writeLine({robot.hardware.*field});
+}
+
+void readBareProgram(NumberFileReader& reader, RobotProgram& program) {
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = reader.readInteger();
   }
 }
 

@@ -2,6 +2,8 @@
 // type, weapon type, heat sinks, armor) and the workspace files that hold one each.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +21,26 @@ std::string workspaceFileName(int robotNumber);
 // half-done rewrite is completed at start.
 std::vector<std::string> allWorkspaceFileNames();
 
+// Items 145 to 149 of the record: the hardware in this order, explosives first.
+inline constexpr std::array<std::int16_t HardwareSettings::*, 5> RecordHardwareOrder{
+    &HardwareSettings::explosives, &HardwareSettings::chassisType, &HardwareSettings::weaponType,
+    &HardwareSettings::heatSinks, &HardwareSettings::armor};
+inline constexpr int RecordCells = ProgramColumns * ProgramRows;
+inline constexpr int RecordItems = RecordCells + static_cast<int>(RecordHardwareOrder.size());
+
+// The item of the record (from 1) that holds cell (x, y): column by column.
+constexpr int recordItemOfCell(int x, int y) { return (x - 1) * ProgramRows + y; }
+// The item of a bare program (from 1) that holds cell (x, y): row by row.
+constexpr int bareProgramItemOfCell(int x, int y) { return (y - 1) * ProgramColumns + x; }
+
 // Reads 149 items into robot. Errors of the reader pass through (62 short file, 6 range).
 void readRobotRecord(NumberFileReader& reader, Robot& robot);
 // Writes the 149 values, one per line.
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
+
+// Reads the 144 codes of a bare program (.MOX) into program, row after row, following the
+// items rather than the lines. Errors of the reader pass through.
+void readBareProgram(NumberFileReader& reader, RobotProgram& program);
 
 // The first number of the max file, as a single.
 float readRobotCountValue();

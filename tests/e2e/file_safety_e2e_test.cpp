@@ -1,10 +1,10 @@
 // Scenarios of odd files on the real program: a pipe or a device in the place of a data
-// file is refused with 75 at once, at start and in the session; an item of many megabytes
-// is read in bounded memory; a robot file with a second name keeps it when saved; the
-// temporaries of a killed run are gone at the next start. As a user who is not root: a
-// kill or a SIGTERM during a rewrite in place at quit, then a start; a save onto a huge file
-// with a second name in bounded memory; a workspace that cannot be saved, its notice and
-// the question after a failed quit.
+// file is refused with 75 at once, at start and in the session; a huge file is refused at
+// its first item; a robot file with a second name keeps it when saved; the temporaries of a
+// killed run are gone at the next start. As a user who is not root: a kill or a SIGTERM
+// during a rewrite in place at quit, then a start; a save onto a huge file with a second
+// name in bounded memory; a workspace that cannot be saved, its notice and the question
+// after a failed quit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,15 +47,6 @@ class FileSafety : public E2eTest {
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     editor.typeLine("13");
     EXPECT_EQ(editor.waitForExit(), 0);
-  }
-
-  // Starts the editor on the workspace and gives its peak memory once the menu shows.
-  long peakMemoryAtTheMenu() {
-    EditorProcess& editor = startEditor();
-    EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?", milliseconds(50000)));
-    const long peak = peakMemoryKb(editor.pid());
-    quit(editor);
-    return peak;
   }
 };
 
@@ -124,18 +115,49 @@ TEST_F(FileSafety, APipeToLoadImportSaveOrExportGives75AndTheSessionGoesOn) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-// 64 MB of digits in one item: the old reader kept five bytes per byte of it.
-TEST_F(FileSafety, AHugeItemIsReadInBoundedMemory) {
+// No file of the program has an item of more than a few bytes: 64 MB of digits in one item
+// at start, and an 8 GB sparse file (zero bytes) to LOAD or IMPORT, end with error 23 at
+// their first item instead of being read for many seconds (4.7 s per GB before).
+TEST_F(FileSafety, AHugeFileIsRefusedAtItsFirstItem) {
   writeWorkspace(1);
-  const long usual = peakMemoryAtTheMenu();
-  ASSERT_GT(usual, 0);
-
   std::string record = defaultRobotRecord();
-  record.insert(0, std::string(64 << 20, '0'));  // "000...00061": still 61
+  record.insert(0, std::string(64 << 20, '0'));  // "000...00061"
   writeFile("ZARVDAT1.DAT", record);
-  const long withHugeItem = peakMemoryAtTheMenu();
-  EXPECT_LT(withHugeItem - usual, 8 * 1024) << "peak " << withHugeItem << " kB, usually "
-                                            << usual << " kB";
+  auto started = std::chrono::steady_clock::now();
+  EditorProcess& first = startEditor();
+  ASSERT_TRUE(first.waitForRow(4, "EXITING PROGRAM..."));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(2000));
+  EXPECT_EQ(first.row(2), "ERROR CODE: 23");
+  EXPECT_EQ(first.row(3), "LINE BUFFER OVERFLOW: ZARVDAT1.DAT");
+  first.typeChar(U'x');
+  EXPECT_EQ(first.waitForExit(milliseconds(4000)), 1);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), record);
+
+  writeWorkspace(1);
+  for (const char* name : {"HUGE.ZRV", "HUGE.MOX"}) {
+    const int fd = ::open((folder() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
+    ::close(fd);
+  }
+  EditorProcess& editor = startEditor();
+  for (const int choice : {2, 6}) {
+    SCOPED_TRACE(choice);
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    editor.typeLine(std::to_string(choice));
+    ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
+    editor.typeLine("1");
+    ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
+    started = std::chrono::steady_clock::now();
+    editor.typeLine("huge");
+    ASSERT_TRUE(editor.waitForRow(22, "PRESS ANY KEY TO CONTINUE:", milliseconds(2000)));
+    EXPECT_EQ(editor.row(20), "ERROR CODE: 23");
+    EXPECT_EQ(editor.row(21),
+              std::string("LINE BUFFER OVERFLOW: HUGE.") + (choice == 2 ? "ZRV" : "MOX"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(2000));
+    editor.type("x");
+  }
+  quit(editor);
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
 }
 

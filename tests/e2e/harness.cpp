@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -525,6 +526,23 @@ void E2eTest::writeFile(const std::string& name, std::string_view bytes) const {
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+std::string E2eTest::writeJournalLeftBehind(const std::string& name,
+                                            const std::string& content) const {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string path = (folder_ / name).string();
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + name);
+  const std::string journal =
+      ".zozizavi-journal." + std::to_string(info.st_dev) + "." + std::to_string(info.st_ino);
+  writeFile(journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
+                         std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
+                         std::to_string(path.size()) + "\n" + path + "\n" +
+                         std::to_string(content.size()) + "\n" + content + "\nend\n");
+  return journal;
+}
+
 std::string E2eTest::readFile(const std::string& name) const {
   if (!fileExists(name)) throw std::runtime_error("no file " + name);
   return readWholeFile(folder_ / name);
@@ -586,6 +604,10 @@ CommandResult E2eTest::runInit(const std::vector<std::string>& args) {
 
 CommandResult E2eTest::runPrint(const std::vector<std::string>& args) {
   return runCommand(ZOZIZAVI_PRINT_BINARY, args);
+}
+
+CommandResult E2eTest::runCheck(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_CHECK_BINARY, args);
 }
 
 CommandResult E2eTest::runShell(const std::string& commandLine) {

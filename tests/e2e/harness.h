@@ -217,6 +217,11 @@ class E2eTest : public ::testing::Test {
   std::string readFile(const std::string& name) const;
   bool fileExists(const std::string& name) const;
 
+  // The journal an editor killed in the middle of a rewrite in place of name leaves beside
+  // it, written out as the editor writes one, with content as the file's new bytes; its
+  // writer is a process that has ended. Returns the journal's name.
+  std::string writeJournalLeftBehind(const std::string& name, const std::string& content) const;
+
   // ZRVMAX.DAT holding count as given (e.g. "2", "2.5"), then CR LF.
   void writeMaxFile(std::string_view count) const;
   // A max file of robots and ZARVDAT1.DAT.. each holding defaultRobotRecord().
@@ -237,6 +242,8 @@ class E2eTest : public ::testing::Test {
   CommandResult runInit(const std::vector<std::string>& args);
   // Runs zozizavi-print in the folder, without a terminal.
   CommandResult runPrint(const std::vector<std::string>& args);
+  // Runs zozizavi-check in the folder, without a terminal.
+  CommandResult runCheck(const std::vector<std::string>& args);
   // Runs a command line with /bin/sh in the folder, without a terminal.
   CommandResult runShell(const std::string& commandLine);
   // Starts one more zozizavi in the folder while the first may still run.

@@ -282,19 +282,8 @@ TEST_F(Startup, InitMakesAnEmptyWorkspaceFileAnew) {
 TEST_F(Startup, InitCompletesARewriteThatWasCutShort) {
   writeWorkspace(1);
   writeFile("ZARVDAT1.DAT", "61,17");  // a rewrite cut short left this
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ::waitpid(ended, nullptr, 0);
-  struct stat info;
-  ASSERT_EQ(::stat((folder() / "ZARVDAT1.DAT").c_str(), &info), 0);
-  const std::string path = (folder() / "ZARVDAT1.DAT").string();
   const std::string content = defaultRobotRecord();
-  const std::string journal =
-      ".zozizavi-journal." + std::to_string(info.st_dev) + "." + std::to_string(info.st_ino);
-  writeFile(journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
-                         std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
-                         std::to_string(path.size()) + "\n" + path + "\n" +
-                         std::to_string(content.size()) + "\n" + content + "\nend\n");
+  const std::string journal = writeJournalLeftBehind("ZARVDAT1.DAT", content);
   const CommandResult result = runInit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with(
@@ -473,6 +462,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi", ZOZIZAVI_BINARY, [&](const auto& args) { return runEditorCommand(args); }},
       {"zozizavi-init", ZOZIZAVI_INIT_BINARY, [&](const auto& args) { return runInit(args); }},
       {"zozizavi-print", ZOZIZAVI_PRINT_BINARY, [&](const auto& args) { return runPrint(args); }},
+      {"zozizavi-check", ZOZIZAVI_CHECK_BINARY, [&](const auto& args) { return runCheck(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
@@ -495,6 +485,8 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
              {{"--bogus"}, "unknown option --bogus"},
              {{"-V"}, "unknown option -V"},
              {{"a", "b"}, "extra operand b"}}) {
+      // The check takes any number of files.
+      if (program.name == "zozizavi-check" && args.size() > 1) continue;
       const CommandResult bad = program.run(args);
       EXPECT_EQ(bad.status, 2) << program.name;
       EXPECT_EQ(bad.out, "");

@@ -124,22 +124,42 @@ INSTANTIATE_TEST_SUITE_P(ZeroBytesAndLineEnds, ReadInteger, ::testing::Values(
     ReaderCase{"AfterBlanksBeforeAComma", std::string("1 \0,2", 5), {{1}, {0}, {2}, endOfFile}},
     ReaderCase{"AfterBlanksBeforeBlanks", std::string("1 \0 \r\n2", 7), {{1}, {0}, {2}, endOfFile}}));
 
-// Items far longer than the read buffer are converted as they come and give the value of
-// their whole text.
-const std::string longRun(3'000'000, '0');
+// Items longer than one read of the buffer are converted as they come and give the value of
+// their whole text, up to ItemByteLimit bytes with their separators.
+const std::string longRun(ItemByteLimit - 40, '0');
 INSTANTIATE_TEST_SUITE_P(LongItems, ReadInteger, ::testing::Values(
     ReaderCase{"LeadingZeros", longRun + "17,-" + longRun + "3\r\n", {{17}, {-3}, endOfFile}},
     // The value is formed in double precision first: 2.5000...01 is the double 2.5.
-    ReaderCase{"LongFraction", "0." + longRun + "1E3000001\r\n2.5" + longRun + "1",
+    ReaderCase{"LongFraction", "0." + longRun + "1E4057\r\n2.5" + longRun + "1",
                {{1}, {2}, endOfFile}},
     ReaderCase{"HalfwayWithLongZeros", "2.5" + longRun + ",3.5" + longRun, {{2}, {4}, endOfFile}},
     ReaderCase{"LongExponent", "7E" + longRun + "2,7E-" + longRun + "2",
                {{700}, {0}, endOfFile}},
     ReaderCase{"HugeIntegerPart", "1" + longRun + ",5", {fails(6), {5}, endOfFile}},
-    ReaderCase{"TextBehindTheNumber", "12" + std::string(3'000'000, 'x') + ",4",
+    ReaderCase{"TextBehindTheNumber", "12" + std::string(ItemByteLimit - 3, 'x') + ",4",
                {{12}, {4}, endOfFile}},
     ReaderCase{"TypeCharacterBehindLongDigits", longRun + "2.5%," + longRun + "9%",
                {fails(13), {9}, endOfFile}}));
+
+// No file of the program has an item anywhere near ItemByteLimit bytes: a longer one, or a
+// longer run of blanks or zero bytes (a huge sparse file), is refused with error 23 at once.
+// The limit is per item: a file of many short items reads whole.
+constexpr Read tooLong = fails(error::LineBufferOverflow);
+std::string manyItems() {
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += "  1 \r\n";
+  return text + "2";
+}
+INSTANTIATE_TEST_SUITE_P(ItemLimit, ReadInteger, ::testing::Values(
+    ReaderCase{"ItemOfExactlyTheLimit", std::string(ItemByteLimit - 2, '0') + "7,5",
+               {{7}, {5}, endOfFile}},
+    ReaderCase{"ItemOneByteLonger", std::string(ItemByteLimit - 1, '0') + "7,5", {tooLong}},
+    ReaderCase{"BlanksBeforeAnItem", "1," + std::string(ItemByteLimit, ' ') + "2", {{1}, tooLong}},
+    ReaderCase{"BlanksBehindAnItem", "1" + std::string(ItemByteLimit, ' ') + ",2", {tooLong}},
+    ReaderCase{"ZeroBytes", "1\r\n" + std::string(3 * ItemByteLimit, '\0'), {{1}, tooLong}},
+    ReaderCase{"ZeroBytesInALineEnd", "1\r" + std::string(ItemByteLimit, '\0') + "\n2",
+               {tooLong}},
+    ReaderCase{"ManyShortItems", manyItems(), {{1}, {1}, {1}}}));
 
 INSTANTIATE_TEST_SUITE_P(Conversion, ReadInteger, ::testing::Values(
     ReaderCase{"RoundsHalfToEven", "2.5,3.5,-2.5,-3.5,7.0,2.51",
@@ -211,6 +231,71 @@ TEST(ReaderBuffering, ReadsALongFileWhole) {
   NumberFileReader reader = NumberFileReader::open("LONG.DAT");
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(reader.readInteger(), i - 2500);
   EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::InputPastEnd);
+}
+
+// ---------------------------------------------------------------------------------------
+// The leniency report
+
+// Three integer reads with a report, then the look behind them: what the report holds.
+struct LeniencyCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::int16_t> values;
+  std::vector<LenientItem> report;
+};
+void PrintTo(const LeniencyCase& c, std::ostream* out) { *out << c.name; }
+class LeniencyReport : public ::testing::TestWithParam<LeniencyCase> {};
+
+TEST_P(LeniencyReport, NamesEachItemTheReaderTurnedIntoSomethingElse) {
+  TempFolder folder;
+  folder.write("DATA.DAT", GetParam().bytes);
+  NumberFileReader reader = NumberFileReader::open("DATA.DAT");
+  std::vector<LenientItem> report;
+  reader.reportLeniency(report);
+  std::vector<std::int16_t> values;
+  for (int i = 0; i < 3; ++i) values.push_back(reader.readInteger());
+  reader.reportValuesAfterEnd();
+  EXPECT_EQ(values, GetParam().values);
+  ASSERT_EQ(report.size(), GetParam().report.size());
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const LenientItem& expected = GetParam().report[i];
+    EXPECT_EQ(report[i].kind, expected.kind) << "entry " << i;
+    EXPECT_EQ(report[i].item, expected.item) << "entry " << i;
+    EXPECT_EQ(report[i].text, expected.text) << "entry " << i;
+    EXPECT_EQ(report[i].value, expected.value) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, LeniencyReport, ::testing::Values(
+    // What the writer makes, and what a hand-made file may hold, is plain.
+    LeniencyCase{"Plain", "1\r\n-2 , 3%\r\n\r\n , \r\n", {1, -2, 3}, {}},
+    LeniencyCase{"PlainForms", "7.0,&H10,1E2", {7, 16, 100}, {}},
+    LeniencyCase{"NotANumber", "#,12abc,,", {0, 12, 0},
+                 {{Leniency::NotANumber, 1, "#", 0}, {Leniency::NotANumber, 2, "12abc", 12},
+                  {Leniency::NotANumber, 3, "", 0}}},
+    LeniencyCase{"NotWhole", "2.5,3.6,4", {2, 4, 4},
+                 {{Leniency::NotWhole, 1, "2.5", 2}, {Leniency::NotWhole, 2, "3.6", 4}}},
+    // The editor stops at these; with a report they read as 0 and the rest goes on.
+    LeniencyCase{"EditorStops", "40000,1E999,2.5%", {0, 0, 0},
+                 {{Leniency::BeyondRange, 1, "40000", 0}, {Leniency::BeyondRange, 2, "1E999", 0},
+                  {Leniency::MisusedType, 3, "2.5%", 0}}},
+    LeniencyCase{"ValuesAfterEnd", "1,2,3\r\n 4,5\r\n", {1, 2, 3},
+                 {{Leniency::ValuesAfterEnd, 4, "4", 4}}},
+    LeniencyCase{"TextAfterEnd", "1,2,3,\r\n\r\nnotes: " + std::string(30, 'x'), {1, 2, 3},
+                 {{Leniency::ValuesAfterEnd, 4, "notes:", 0}}},
+    LeniencyCase{"LongTextIsCut", std::string(30, 'y') + ",2,3", {0, 2, 3},
+                 {{Leniency::NotANumber, 1, std::string(ItemTextLimit, 'y'), 0}}},
+    LeniencyCase{"SeparatorsBeyondTheLimitHoldNothing",
+                 "1,2,3\r\n" + std::string(2 * ItemByteLimit, ' ') + "9", {1, 2, 3}, {}}));
+
+TEST(LeniencyReport, WithoutOneTheEditorsErrorsStand) {
+  TempFolder folder;
+  folder.write("DATA.DAT", "#,40000,2.5%");
+  NumberFileReader reader = NumberFileReader::open("DATA.DAT");
+  EXPECT_EQ(reader.readInteger(), 0);
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::Overflow);
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), error::TypeMismatch);
+  EXPECT_EQ(reader.itemsRead(), 3);
 }
 
 // ---------------------------------------------------------------------------------------

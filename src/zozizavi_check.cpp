@@ -1,0 +1,376 @@
+// Checks robot files and workspaces before a battle: reads each file as the editor reads it
+// and says, one line per finding, what the editor would never have made: a cell code that
+// names no instruction, a hardware value outside the hardware screen's limits, an item the
+// lenient reader turned into something else, a robot count outside 1 to 6.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/command_line.h"
+#include "console/console.h"
+#include "console/error_code.h"
+#include "console/number_files.h"
+#include "console/rewrite_journal.h"
+#include "console/working_folder.h"
+#include "editor/instruction_codes.h"
+#include "workspace/hardware_limits.h"
+#include "workspace/robot_records.h"
+
+namespace {
+
+constexpr const char* Usage = "usage: zozizavi-check [FILE|FOLDER]... | --help | --version";
+
+void printHelp() {
+  std::cout
+      << "usage: zozizavi-check [FILE|FOLDER]...\n"
+         "       zozizavi-check --help | --version\n"
+         "\n"
+         "Checks robots of the robot editor zozizavi before a battle. Each file is read\n"
+         "as the editor reads it, and each finding is one line on standard output,\n"
+         "NAME: WHERE: WHAT, in the order of the file:\n"
+         "  - a cell whose code names no instruction: (9, 4): unknown code 41\n"
+         "  - a hardware value the hardware screen would not allow:\n"
+         "    chassis type 0 is outside 1 to 5\n"
+         "  - an item the editor reads as something else: not a number (read as 0), not\n"
+         "    a whole number, beyond the 16-bit range, values after the record that are\n"
+         "    never read; each kind once per file, at its first item\n"
+         "  - a file that ends too early, and a robot count outside 1 to 6\n"
+         "\n"
+         "  FILE    a name that ends in .MOX (in any letter case) is read as a bare\n"
+         "          program, any other as a robot record (NAME.ZRV, ZARVDATn.DAT)\n"
+         "  FOLDER  its workspace: ZRVMAX.DAT and the files of robots 1 to its count\n"
+         "  With no argument the workspace of the current folder is checked.\n"
+         "\n"
+         "Exit status: 0 when nothing was found; 1 when something was; 2 when a file\n"
+         "could not be read at all (its error on standard error; the other arguments\n"
+         "are still checked) or for a bad argument.\n"
+         "In a script: zozizavi-check ~/robots && start the battle\n"
+         "\n"
+         "More in the manual page: man zozizavi-check\n";
+}
+
+enum Status { Clean = 0, Found = 1, Unreadable = 2 };
+
+// One line of the report; item orders the lines as the file holds them.
+struct Finding {
+  int item;
+  std::string text;
+};
+
+// What kind of file a name stands for, and so how it is read.
+enum class FileKind { Robot, BareProgram, MaxFile };
+
+bool isBareProgramName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return extension == ".MOX";
+}
+
+// The item as it may be shown on any terminal: bytes that are no printable ASCII, the
+// quote and the backslash as escapes.
+std::string quotedItem(const LenientItem& item) {
+  std::string text = "\"";
+  for (const char c : item.text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (byte >= 32 && byte < 127) {
+      text += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    }
+  }
+  if (item.length > item.text.size()) text += "...";
+  return text + "\"";
+}
+
+std::string valueText(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e9) {
+    return std::to_string(static_cast<long long>(value));
+  }
+  std::string shown = Console::numberText(static_cast<float>(value));
+  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+  if (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+std::string leniencyText(const LenientItem& item, FileKind kind) {
+  const std::string head = "value " + std::to_string(item.item) + " " + quotedItem(item);
+  switch (item.kind) {
+    case Leniency::NotANumber:
+      return head + " is not a number; read as " + valueText(item.value);
+    case Leniency::NotWhole:
+      return head + " is not a whole number; read as " + valueText(item.value);
+    case Leniency::BeyondRange:
+      return head + (kind == FileKind::MaxFile ? " is too large" : " is beyond the 16-bit range") +
+             "; the editor stops at it with error 6";
+    case Leniency::MisusedType:
+      return head + " has a misused type character; the editor stops at it with error 13";
+    case Leniency::ValuesAfterEnd:
+      return head + " and what follows the " +
+             (kind == FileKind::MaxFile       ? "robot count"
+              : kind == FileKind::BareProgram ? "program"
+                                              : "record") +
+             " are never read";
+  }
+  return head;
+}
+
+// Each kind of leniency once, at its first item, with how many more items had it.
+void addLeniencyFindings(const std::vector<LenientItem>& report, FileKind kind,
+                         std::vector<Finding>& findings) {
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const auto sameKind = [&](const LenientItem& other) { return other.kind == report[i].kind; };
+    if (std::any_of(report.begin(), report.begin() + static_cast<long>(i), sameKind)) continue;
+    std::string text = leniencyText(report[i], kind);
+    const long more = std::count_if(report.begin() + static_cast<long>(i) + 1, report.end(), sameKind);
+    if (more > 0) text += " (and " + std::to_string(more) + " more)";
+    findings.push_back({report[i].item, text});
+  }
+}
+
+// An item the editor stops at has no value of its own to judge.
+bool stoppedAt(const std::vector<LenientItem>& report, int item) {
+  return std::any_of(report.begin(), report.end(), [&](const LenientItem& entry) {
+    return entry.item == item &&
+           (entry.kind == Leniency::BeyondRange || entry.kind == Leniency::MisusedType);
+  });
+}
+
+void addCodeFindings(const RobotProgram& program, FileKind kind, int itemsRead,
+                     const std::vector<LenientItem>& report, std::vector<Finding>& findings) {
+  for (int x = 1; x <= ProgramColumns; ++x) {
+    for (int y = 1; y <= ProgramRows; ++y) {
+      const int item =
+          kind == FileKind::BareProgram ? bareProgramItemOfCell(x, y) : recordItemOfCell(x, y);
+      if (item > itemsRead || stoppedAt(report, item)) continue;
+      const InstructionCode code = program.at(x, y);
+      if (describeInstruction(code).kind != DescriptionKind::Unknown) continue;
+      char text[48];
+      std::snprintf(text, sizeof text, "(%d, %d): unknown code %d", x, y, code);
+      findings.push_back({item, text});
+    }
+  }
+}
+
+void addHardwareFindings(const HardwareSettings& hardware, int itemsRead,
+                         const std::vector<LenientItem>& report, std::vector<Finding>& findings) {
+  for (std::size_t i = 0; i < RecordHardwareOrder.size(); ++i) {
+    const int item = RecordCells + static_cast<int>(i) + 1;
+    if (item > itemsRead || stoppedAt(report, item)) continue;
+    const auto field = RecordHardwareOrder[i];
+    const HardwareLimit& limit =
+        *std::find_if(HardwareLimits.begin(), HardwareLimits.end(),
+                      [&](const HardwareLimit& entry) { return entry.field == field; });
+    const int value = hardware.*field;
+    if (withinLimit(limit, value)) continue;
+    std::string text = std::string(limit.name) + " " + std::to_string(value);
+    const std::string range =
+        std::to_string(limit.lowerLimit) + " to " + std::to_string(limit.upperLimit);
+    if (limit.step == 1) {
+      text += " is outside " + range;
+    } else {
+      text += " is not " + range + " in steps of " + std::to_string(limit.step);
+    }
+    findings.push_back({item, text});
+  }
+}
+
+std::string errorText(int code) {
+  return "error " + std::to_string(code) + " (" + std::string(errorMeaning(code)) + ")";
+}
+
+Status reportUnreadable(const std::string& shown, int code) {
+  std::cerr << "zozizavi-check: " << errorText(code) << ": " << shown << "\n";
+  return Unreadable;
+}
+
+// What a read that stopped before the end of the record says, or nothing when the file
+// cannot be read at all.
+bool addStopFinding(const ErrorCode& failure, FileKind kind, int itemsRead,
+                    std::vector<Finding>& findings) {
+  const int next = itemsRead + 1;
+  const std::string stops = "the editor stops with error " + std::to_string(failure.code());
+  if (failure.code() == error::InputPastEnd) {
+    if (kind == FileKind::MaxFile) {
+      findings.push_back({next, "the file holds no robot count; " + stops});
+    } else {
+      const int needed = kind == FileKind::BareProgram ? RecordCells : RecordItems;
+      findings.push_back({next, "the file ends after " + std::to_string(itemsRead) +
+                                    " values of " + std::to_string(needed) + "; " + stops});
+    }
+    return true;
+  }
+  if (failure.code() == error::LineBufferOverflow) {
+    findings.push_back({next, "value " + std::to_string(next) + " is longer than " +
+                                  std::to_string(ItemByteLimit) + " bytes; " + stops});
+    return true;
+  }
+  return false;
+}
+
+Status printFindings(const std::string& shown, std::vector<Finding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.item < b.item; });
+  for (const Finding& finding : findings) std::cout << shown << ": " << finding.text << "\n";
+  return findings.empty() ? Clean : Found;
+}
+
+// Reads a robot record or a bare program from the file of that name in the current folder,
+// in any letter case, and reports on it under prefix and the name found.
+Status checkProgramFile(const std::string& prefix, const std::string& name, FileKind kind) {
+  std::vector<LenientItem> report;
+  std::vector<Finding> findings;
+  Robot robot;
+  int itemsRead = 0;
+  std::string shown = prefix + name;
+  try {
+    const std::string found = resolveFileName(name);
+    shown = prefix + found;
+    NumberFileReader reader = NumberFileReader::open(found);
+    reader.reportLeniency(report);
+    try {
+      if (kind == FileKind::BareProgram) {
+        readBareProgram(reader, robot.program);
+      } else {
+        readRobotRecord(reader, robot);
+      }
+      reader.reportValuesAfterEnd();
+      itemsRead = reader.itemsRead();
+    } catch (const ErrorCode& failure) {
+      itemsRead = reader.itemsRead();
+      if (!addStopFinding(failure, kind, itemsRead, findings)) throw;
+    }
+    reader.close();
+  } catch (const ErrorCode& failure) {
+    return reportUnreadable(shown, failure.code());
+  }
+  addLeniencyFindings(report, kind, findings);
+  addCodeFindings(robot.program, kind, itemsRead, report, findings);
+  if (kind == FileKind::Robot) addHardwareFindings(robot.hardware, itemsRead, report, findings);
+  return printFindings(shown, findings);
+}
+
+// The robot count of the current folder's max file, or 0 (with the findings or the error
+// said) when the editor would not start on it.
+int checkMaxFile(const std::string& prefix, Status& status) {
+  std::string shown = prefix + MaxFileName;
+  std::vector<LenientItem> report;
+  std::vector<Finding> findings;
+  bool read = false;
+  float value = 0;
+  try {
+    const std::string found = resolveFileName(MaxFileName);
+    shown = prefix + found;
+    NumberFileReader reader = NumberFileReader::open(found);
+    reader.reportLeniency(report);
+    try {
+      value = reader.readSingle();
+      read = true;
+      reader.reportValuesAfterEnd();
+    } catch (const ErrorCode& failure) {
+      if (!addStopFinding(failure, FileKind::MaxFile, reader.itemsRead(), findings)) throw;
+    }
+    reader.close();
+  } catch (const ErrorCode& failure) {
+    status = std::max(status, reportUnreadable(shown, failure.code()));
+    return 0;
+  }
+  addLeniencyFindings(report, FileKind::MaxFile, findings);
+  const int count = read ? robotCountFromValue(value) : 0;
+  if (read && count == 0) {
+    findings.push_back({1, "robot count " + valueText(value) + " is outside 1 to " +
+                               std::to_string(RobotCapacity)});
+  }
+  status = std::max(status, printFindings(shown, findings));
+  return count;
+}
+
+// The workspace of the current folder; prefix is how the names are shown ("robots/").
+// A save that an editor killed in the middle of a rewrite left half done is completed first,
+// as the editor does at its start, so that the files are checked as the editor would read them.
+Status checkWorkspace(const std::string& prefix) {
+  for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
+    std::cerr << "zozizavi-check: " << prefix << recoveryLine(recovered) << "\n";
+  }
+  Status status = Clean;
+  const int count = checkMaxFile(prefix, status);
+  for (int n = 1; n <= count; ++n) {
+    status = std::max(status, checkProgramFile(prefix, workspaceFileName(n), FileKind::Robot));
+  }
+  return status;
+}
+
+Status checkFolder(const std::string& folder) {
+  const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (const std::string refusal = enterFolder(folder); !refusal.empty()) {
+    if (home >= 0) ::close(home);
+    std::cerr << "zozizavi-check: " << refusal << "\n";
+    return Unreadable;
+  }
+  std::string prefix = folder;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  if (prefix.back() != '/') prefix += '/';
+  const Status status = checkWorkspace(prefix);
+  // The next argument is named from where the program started.
+  if (home < 0 || ::fchdir(home) != 0) {
+    std::cerr << "zozizavi-check: cannot go back to the starting folder\n";
+    std::exit(Unreadable);
+  }
+  ::close(home);
+  return status;
+}
+
+Status checkArgument(const std::string& argument) {
+  struct stat info;
+  if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return checkFolder(argument);
+  const FileKind kind = isBareProgramName(argument) ? FileKind::BareProgram : FileKind::Robot;
+  return checkProgramFile("", argument, kind);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.request != CommandLine::Request::Run) {
+      return *answerStandardRequest(line, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
+    }
+  }
+  std::vector<std::string> arguments;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnd && argument == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument.starts_with('-')) {
+      std::cerr << "zozizavi-check: unknown option " << argument << "\n" << Usage << "\n";
+      return Unreadable;
+    } else {
+      arguments.emplace_back(argument);
+    }
+  }
+
+  Status status = Clean;
+  if (arguments.empty()) status = checkWorkspace("");
+  for (const std::string& argument : arguments) {
+    status = std::max(status, checkArgument(argument));
+  }
+  std::cout.flush();
+  return std::cout ? status : Unreadable;
+}
