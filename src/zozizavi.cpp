@@ -72,7 +72,7 @@ constexpr int BreakStatus = 130;
 struct UnkeptVersionsReport {
   ~UnkeptVersionsReport() {
     for (const std::string& line : unkeptVersions()) {
-      printError("the earlier version of " + line + " was not kept");
+      printError("saved without keeping its earlier version: " + line);
     }
   }
 };

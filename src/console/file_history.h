@@ -29,7 +29,7 @@ int versionLimit();
 void keepEarlierVersion(const std::string& name, const std::string& target,
                         std::string_view newContent);
 
-// One line for each version that could not be kept so far: "NAME (why)".
+// One line for each version that could not be kept so far: "NAME (where: why; ...)".
 const std::vector<std::string>& unkeptVersions();
 
 struct FileVersion {

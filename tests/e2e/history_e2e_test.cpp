@@ -168,5 +168,22 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), original);
 }
 
+// Neither the workspace folder nor the state folder can take a version: the robot is
+// saved all the same, and the editor says at its end which version was not kept.
+TEST_F(History, AVersionKeptNowhereLeavesTheSaveAndIsToldAtTheEnd) {
+  writeWorkspace(1);
+  writeFile(".zozizavi-history", "a file where the folder would be");
+  writeFile("state", "");
+  EditorProcess& editor = startEditor({}, {"XDG_STATE_HOME=" + (folder() / "state").string()});
+  ASSERT_NO_FATAL_FAILURE(chooseRobot(editor, "10"));
+  ASSERT_NO_FATAL_FAILURE(quit(editor));
+  EXPECT_NE(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_NE(editor.stderrText().find(
+                "zozizavi: saved without keeping its earlier version: ZARVDAT1.DAT (.zozizavi-history: "),
+            std::string::npos)
+      << editor.stderrText();
+  EXPECT_EQ(runHistory({}).status, 1);
+}
+
 }  // namespace
 }  // namespace e2e

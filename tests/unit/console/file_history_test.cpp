@@ -56,23 +56,30 @@ TEST_F(FileHistory, OnlyOldBytesThatDifferAreKept) {
     const char* oldBytes;  // nullptr: no file yet
     std::int16_t newValue;
     std::size_t versions;
+    bool secondName = false;  // a hard link makes the writer rewrite the file in place
   };
   const Case cases[] = {
       {"a new file", nullptr, 1, 0},
       {"the same bytes", "1\r\n", 1, 0},
       {"the same robot in other bytes", "1\n", 1, 1},
       {"other bytes", "2\r\n", 1, 1},
+      {"other bytes rewritten in place", "2\r\n", 1, 1, true},
+      {"the same bytes rewritten in place", "1\r\n", 1, 0, true},
   };
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "CASE" + std::to_string(++number) + ".DAT";
     if (c.oldBytes != nullptr) folder.write(name, c.oldBytes);
+    if (c.secondName) fs::create_hard_link(name, name + ".LINK");
     writeValue(name, c.newValue);
     const std::vector<FileVersion> versions = versionsOf(name);
     ASSERT_EQ(versions.size(), c.versions);
     if (c.versions == 1) {
       EXPECT_EQ(readFileBytes(versions[0].path), c.oldBytes);
+    }
+    if (c.secondName) {
+      EXPECT_EQ(folder.read(name + ".LINK"), "1\r\n") << "not rewritten in place";
     }
   }
 }
