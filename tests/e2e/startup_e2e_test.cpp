@@ -405,6 +405,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi", [&](const auto& args) { return runEditorCommand(args); }},
       {"zozizavi-init", [&](const auto& args) { return runInit(args); }},
       {"zozizavi-print", [&](const auto& args) { return runPrint(args); }},
+      {"zozizavi-history", [&](const auto& args) { return runHistory(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
