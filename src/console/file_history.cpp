@@ -318,6 +318,18 @@ std::optional<std::string> oldContentOf(const std::string& target, int& failure)
   return content;
 }
 
+bool newestVersionHolds(const std::string& name, const std::string& bytes) {
+  const std::vector<FileVersion> versions = versionsOf(name);
+  if (versions.empty()) return false;
+  std::string newest;
+  const int fd = openRetrying(versions.front().path.c_str(),
+                              O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const int failure = readAllFrom(fd, newest);
+  fileSystemCalls().close(fd);
+  return failure == 0 && newest == bytes;
+}
+
 }  // namespace
 
 void setVersionKeeping(VersionKeeping keeping) { keepingMode = keeping; }
@@ -334,6 +346,8 @@ void keepEarlierVersion(const std::string& name, const std::string& target,
     why = std::string("cannot read it: ") + std::strerror(failure);
   } else {
     if (!old || *old == newContent) return;
+    // Kept already, when an earlier replace failed after its version was written.
+    if (newestVersionHolds(name, *old)) return;
     struct stat info;
     const mode_t fileMode =
         fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0600;

@@ -167,4 +167,28 @@ TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(fs::path(versions[0].path).parent_path(), stateVersions());
 }
 
+// The version is written, then the replace itself fails; the quit tried again must not keep
+// the same old bytes twice.
+int renamesBeforeFailure = -1;
+int failingRename(const char* from, const char* to) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return systemFileCalls().rename(from, to);
+}
+
+TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
+  folder.write("ZARVDAT1.DAT", "5\r\n");
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = failingRename;
+  renamesBeforeFailure = 1;  // the version's rename passes, the file's fails
+  EXPECT_THROW(writeValue("ZARVDAT1.DAT", 6), ErrorCode);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "5\r\n");
+  writeValue("ZARVDAT1.DAT", 6);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");
+  EXPECT_EQ(versionsOf("ZARVDAT1.DAT").size(), 1u);
+}
+
 }  // namespace
