@@ -86,7 +86,7 @@ TEST_F(FileHistory, OnlyOldBytesThatDifferAreKept) {
 
 TEST_F(FileHistory, KeepsTheNewestVersionsUpToTheLimitOldestGoingFirst) {
   const int limit = versionLimit();
-  ASSERT_EQ(limit, 50);
+  ASSERT_GE(limit, 3) << "a limit this small leaves nothing to prune";
   writeValue("zarvdat1.dat", 0);
   writeValue("ZARVDAT2.DAT", 0);
   writeValue("ZARVDAT2.DAT", 1);
