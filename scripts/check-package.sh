@@ -12,10 +12,12 @@ expected_files=(
   bin/zozizavi-init
   bin/zozizavi-print
   bin/zozizavi-check
+  bin/zozizavi-history
   share/man/man1/zozizavi.1
   share/man/man1/zozizavi-init.1
   share/man/man1/zozizavi-print.1
   share/man/man1/zozizavi-check.1
+  share/man/man1/zozizavi-history.1
   share/doc/zozizavi/README.md
   share/doc/zozizavi/LICENSE
   share/doc/zozizavi/MOX.TXT

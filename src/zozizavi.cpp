@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "console/error_code.h"
+#include "console/file_history.h"
 #include "console/working_folder.h"
 #include "menu/main_menu.h"
 
@@ -66,6 +67,16 @@ void printError(const std::string& text) { std::fprintf(stderr, "zozizavi: %s\n"
 // Exit status after Ctrl+C, as a shell reports a program stopped by an interrupt.
 constexpr int BreakStatus = 130;
 
+// Said once the terminal is given back: the files were saved, but their earlier content
+// is not among the versions.
+struct UnkeptVersionsReport {
+  ~UnkeptVersionsReport() {
+    for (const std::string& line : unkeptVersions()) {
+      printError("saved without keeping its earlier version: " + line);
+    }
+  }
+};
+
 // The one line that tells the user how to make a workspace where there is none.
 std::string noWorkspaceMessage(const std::string& initCommand,
                                const std::optional<std::string>& folder) {
@@ -116,6 +127,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each file the session replaces with other bytes keeps its old bytes as a version.
+  setVersionKeeping(VersionKeeping::BestEffort);
+  const UnkeptVersionsReport unkeptReport;
   try {
     CursesTerminal terminal;
     Console console(terminal);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "console/file_history.h"
 #include "console/file_paths.h"
 #include "console/file_system_calls.h"
 #include "console/number_syntax.h"
@@ -686,8 +687,15 @@ void NumberFileWriter::writeLine(std::initializer_list<std::int16_t> values) {
   writeLine(std::span<const std::int16_t>(values.begin(), values.size()));
 }
 
+void NumberFileWriter::writeBytes(std::string_view bytes) {
+  if (!state_ || state_->fd < 0) throw ErrorCode(error::IllegalFunctionCall);
+  state_->content += bytes;
+}
+
 void NumberFileWriter::close() {
   if (!state_ || state_->fd < 0) return;
+  // The one place every replace and in-place rewrite passes, while the old bytes are whole.
+  keepEarlierVersion(state_->name, state_->target, state_->content);
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/error_code.h"
@@ -96,6 +97,8 @@ class NumberFileWriter {
   // One line: the values with a comma between each two, then CR LF.
   void writeLine(std::span<const std::int16_t> values);
   void writeLine(std::initializer_list<std::int16_t> values);
+  // Bytes as they are: an earlier version put back whole.
+  void writeBytes(std::string_view bytes);
   // Writes everything to disk and puts it in place of the old file: by a rename, or by a
   // rewrite in place where a rename would not keep the file what it was (more than one
   // name, an owner the program cannot give, a folder it may not write). On failure the old

@@ -18,10 +18,12 @@ namespace {
 
 constexpr int ChoiceRow = 15;
 
-// Every file of the folder with its bytes, to show that nothing was written or left behind.
+// Every file of the folder with its bytes, to show that nothing was written or left behind;
+// the earlier versions a quit keeps on purpose are not counted.
 std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == ".zozizavi-history") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     contents[entry.path().filename().string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

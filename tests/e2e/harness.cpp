@@ -500,6 +500,8 @@ E2eTest::E2eTest() {
   // The program lists its working folder, so the harness keeps its own files beside it.
   folder_ = root_ / "work";
   std::filesystem::create_directory(folder_);
+  // Versions that the folder cannot take go to the state folder: the scenario's own.
+  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
 }
 
 E2eTest::~E2eTest() {
@@ -608,6 +610,10 @@ CommandResult E2eTest::runPrint(const std::vector<std::string>& args) {
 
 CommandResult E2eTest::runCheck(const std::vector<std::string>& args) {
   return runCommand(ZOZIZAVI_CHECK_BINARY, args);
+}
+
+CommandResult E2eTest::runHistory(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_HISTORY_BINARY, args);
 }
 
 CommandResult E2eTest::runShell(const std::string& commandLine) {

@@ -204,7 +204,8 @@ struct CommandResult {
 // "LeakSanitizer"), or returns an empty string.
 std::string sanitizerReportIn(std::string_view text);
 
-// The fixture: a fresh folder per scenario (removed afterwards) and the two programs.
+// The fixture: a fresh folder per scenario (removed afterwards, with a state folder of its
+// own as $XDG_STATE_HOME) and the programs.
 class E2eTest : public ::testing::Test {
  protected:
   E2eTest();
@@ -244,6 +245,8 @@ class E2eTest : public ::testing::Test {
   CommandResult runPrint(const std::vector<std::string>& args);
   // Runs zozizavi-check in the folder, without a terminal.
   CommandResult runCheck(const std::vector<std::string>& args);
+  // Runs zozizavi-history in the folder, without a terminal.
+  CommandResult runHistory(const std::vector<std::string>& args);
   // Runs a command line with /bin/sh in the folder, without a terminal.
   CommandResult runShell(const std::string& commandLine);
   // Starts one more zozizavi in the folder while the first may still run.

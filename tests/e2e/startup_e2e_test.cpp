@@ -463,6 +463,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi-init", ZOZIZAVI_INIT_BINARY, [&](const auto& args) { return runInit(args); }},
       {"zozizavi-print", ZOZIZAVI_PRINT_BINARY, [&](const auto& args) { return runPrint(args); }},
       {"zozizavi-check", ZOZIZAVI_CHECK_BINARY, [&](const auto& args) { return runCheck(args); }},
+      {"zozizavi-history", ZOZIZAVI_HISTORY_BINARY, [&](const auto& args) { return runHistory(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {

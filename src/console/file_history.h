@@ -1,0 +1,56 @@
+// Earlier versions of the files the program replaces. Before new bytes take the place of a
+// file that holds other bytes, the old bytes are kept as a version: one plain file, in the
+// hidden folder .zozizavi-history beside the file, named by the file's name and the time
+// it was kept ("ZARVDAT1.20261221-071248-000123.DAT", in UTC, the extension kept last so
+// other tools still know the format). Where that folder cannot take it, the version goes
+// to the user's state folder, $XDG_STATE_HOME/zozizavi/history/<the folder's path>. The
+// newest versions of each name are kept, the oldest removed first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whether the writer keeps versions: not at all (the default, for code that only reads or
+// makes files of its own), as far as it can (the editor: a version that cannot be kept
+// never stops the save), or strictly (a restore: the file is not replaced when its
+// current content cannot be kept).
+enum class VersionKeeping { Off, BestEffort, Required };
+void setVersionKeeping(VersionKeeping keeping);
+
+// How many versions of one name are kept.
+int versionLimit();
+
+// The writer's hook, called just before newContent takes the place of the file the program
+// knows as name, whose bytes lie at target (the name, or where its links lead). Keeps the
+// old bytes as a version when there are old bytes and they differ. With BestEffort a
+// failure is only noted (unkeptVersions); with Required it raises its error code.
+void keepEarlierVersion(const std::string& name, const std::string& target,
+                        std::string_view newContent);
+
+// One line for each version that could not be kept so far: "NAME (where: why; ...)".
+const std::vector<std::string>& unkeptVersions();
+
+struct FileVersion {
+  std::string name;    // the file it is a version of, as it was named then
+  std::string path;    // where the version lies
+  std::int64_t keptAt = 0;  // microseconds since 1970 (UTC)
+};
+
+// Every version of the files of the current folder, in both places, by name (without
+// regard to letter case) and newest first within a name.
+std::vector<FileVersion> listVersions();
+
+// The versions of the one name (in any letter case), newest first.
+std::vector<FileVersion> versionsOf(const std::string& name);
+
+// Removes the oldest versions of name beyond limit, in both places.
+void pruneVersions(const std::string& name, int limit);
+
+// The whole content of a file, through the file-call seam; raises the error code (53 for a
+// missing file) when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
+// Whether two names are the same without regard to letter case, as the PC compares them.
+bool sameFileName(std::string_view a, std::string_view b);

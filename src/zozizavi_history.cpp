@@ -1,0 +1,288 @@
+// The earlier versions the editor keeps of the files it replaces: lists them with what
+// differs from the file as it is now, prints one as it was on disk, or puts one back
+// (keeping the content it replaces as a version, so a restore can be undone too).
+#include <time.h>
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/command_line.h"
+#include "console/error_code.h"
+#include "console/file_history.h"
+#include "console/number_files.h"
+#include "console/working_folder.h"
+#include "workspace/robot_difference.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: zozizavi-history [DIR] [--print NAME [N] | --restore NAME [N]] | --help | --version";
+
+void printHelp() {
+  std::fputs(
+      "usage: zozizavi-history [DIR]\n"
+      "       zozizavi-history [DIR] --print NAME [N]\n"
+      "       zozizavi-history [DIR] --restore NAME [N]\n"
+      "       zozizavi-history --help | --version\n"
+      "\n"
+      "Before the robot editor zozizavi replaces a file with other bytes (the\n"
+      "robots at quit, a robot saved or a program exported over a file of that\n"
+      "name), it keeps the old bytes as an earlier version, in the hidden folder\n"
+      ".zozizavi-history of the workspace (or, where that cannot be written, under\n"
+      "$XDG_STATE_HOME/zozizavi).\n"
+      "\n"
+      "  DIR           the workspace folder; the current folder when omitted.\n"
+      "  (no command)  lists, for each file, its versions newest first: the number\n"
+      "                (1 = the newest), when it was kept, and what differs from the\n"
+      "                file as it is now (cells and hardware values of a robot).\n"
+      "  --print       writes version N of NAME (default 1) to standard output, byte\n"
+      "                for byte, for instance to look at it:\n"
+      "                zozizavi-history --print ZARVDAT1.DAT 2 | zozizavi-print -\n"
+      "  --restore     puts version N of NAME (default 1) back as NAME; what NAME held\n"
+      "                becomes the newest version, so the restore can be undone the\n"
+      "                same way. Refused while an editor works in the folder.\n"
+      "\n"
+      "NAME may differ in letter case from the file's name.\n"
+      "\n"
+      "Exit status: 0 when done; 1 when refused or there is nothing to do (no such\n"
+      "version, the folder in use, a file that cannot be written); 2 for a bad\n"
+      "command line or folder.\n"
+      "\n"
+      "More in the manual page: man zozizavi-history\n",
+      stdout);
+}
+
+void printError(const std::string& text) {
+  std::fprintf(stderr, "zozizavi-history: %s\n", text.c_str());
+}
+
+enum class Action { List, Print, Restore };
+
+struct Request {
+  std::optional<std::string> folder;
+  Action action = Action::List;
+  std::string name;
+  int number = 1;
+};
+
+// A version number: 1 to 99999, digits only.
+std::optional<int> versionNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1) return std::nullopt;
+  return number;
+}
+
+// [DIR | -- DIR] [--print NAME [N] | --restore NAME [N]]; for any other line nothing, with
+// refusal saying what was wrong.
+std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
+                                    std::string& refusal) {
+  Request request;
+  std::size_t at = 0;
+  if (at < words.size() && words[at] == "--") {
+    if (at + 1 >= words.size()) {
+      refusal = "-- takes a folder";
+      return std::nullopt;
+    }
+    request.folder = std::string(words[at + 1]);
+    at += 2;
+  } else if (at < words.size() && !words[at].starts_with('-')) {
+    request.folder = std::string(words[at++]);
+  }
+  if (at == words.size()) return request;
+  if (words[at] == "--print") {
+    request.action = Action::Print;
+  } else if (words[at] == "--restore") {
+    request.action = Action::Restore;
+  } else {
+    refusal = (words[at].starts_with('-') ? "unknown option " : "extra operand ") +
+              std::string(words[at]);
+    return std::nullopt;
+  }
+  const std::string_view option = words[at];
+  if (++at == words.size() || words[at].empty()) {
+    refusal = std::string(option) + " takes a file name";
+    return std::nullopt;
+  }
+  request.name = std::string(words[at++]);
+  if (at < words.size()) {
+    const std::optional<int> number = versionNumber(words[at]);
+    if (!number) {
+      refusal = "no version number: " + std::string(words[at]);
+      return std::nullopt;
+    }
+    request.number = *number;
+    ++at;
+  }
+  if (at != words.size()) {
+    refusal = "extra operand " + std::string(words[at]);
+    return std::nullopt;
+  }
+  return request;
+}
+
+bool isBareProgramName(std::string_view name) {
+  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".MOX");
+}
+
+std::string localTimeText(std::int64_t microseconds) {
+  const time_t seconds = static_cast<time_t>(microseconds / 1000000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// The name of the file now: as it is on disk when it is there, else as the version has it.
+std::string currentName(const std::string& name) {
+  try {
+    return resolveFileName(name);
+  } catch (const ErrorCode&) {
+    return name;
+  }
+}
+
+// For each file its versions, newest first, with what differs from the file now.
+void printListing(std::FILE* out, const std::vector<FileVersion>& versions) {
+  std::size_t first = 0;
+  while (first < versions.size()) {
+    std::size_t end = first;
+    while (end < versions.size() && sameFileName(versions[end].name, versions[first].name)) ++end;
+    const std::string name = currentName(versions[first].name);
+    std::fprintf(out, "%s\n", name.c_str());
+    for (std::size_t i = first; i < end; ++i) {
+      const std::string difference =
+          describeFileDifference(versions[i].path, name, isBareProgramName(name));
+      std::fprintf(out, "%5zu  %s  %s\n", i - first + 1, localTimeText(versions[i].keptAt).c_str(),
+                   difference.c_str());
+    }
+    first = end;
+  }
+}
+
+int listAll() {
+  const std::vector<FileVersion> versions = listVersions();
+  if (versions.empty()) {
+    printError("no earlier versions of any file in " + currentFolderAbsolute());
+    return 1;
+  }
+  printListing(stdout, versions);
+  std::fflush(stdout);
+  return std::ferror(stdout) ? 1 : 0;
+}
+
+// Version number of the name, or nothing after telling on standard error what there is.
+std::optional<FileVersion> chosenVersion(const Request& request) {
+  const std::vector<FileVersion> versions = versionsOf(request.name);
+  if (versions.empty()) {
+    printError(request.name + " has no earlier versions");
+  } else if (static_cast<std::size_t>(request.number) > versions.size()) {
+    printError(request.name + " has " + std::to_string(versions.size()) +
+               (versions.size() == 1 ? " earlier version" : " earlier versions") + ", no version " +
+               std::to_string(request.number));
+  } else {
+    return versions[static_cast<std::size_t>(request.number) - 1];
+  }
+  const std::vector<FileVersion> all = listVersions();
+  if (all.empty()) {
+    std::fprintf(stderr, "There are no earlier versions in %s.\n", currentFolderAbsolute().c_str());
+  } else {
+    std::fprintf(stderr, "There are:\n");
+    printListing(stderr, all);
+  }
+  return std::nullopt;
+}
+
+int printVersion(const Request& request) {
+  const std::optional<FileVersion> version = chosenVersion(request);
+  if (!version) return 1;
+  std::string bytes;
+  try {
+    bytes = readFileBytes(version->path);
+  } catch (const ErrorCode& failure) {
+    printError(failure.what());
+    return 1;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+  return std::ferror(stdout) ? 1 : 0;
+}
+
+int restoreVersion(const Request& request) {
+  // Held until the end, so that no editor starts on the folder halfway.
+  const FolderLock lock = FolderLock::lockCurrentFolder();
+  if (lock.state() == FolderLock::State::InUse) {
+    printError(currentFolderAbsolute() + " is in use by " + lock.holderText() +
+               "; quit the editor first. Nothing was restored");
+    return 1;
+  }
+  const std::optional<FileVersion> version = chosenVersion(request);
+  if (!version) return 1;
+  const std::string name = currentName(version->name);
+  try {
+    const std::string bytes = readFileBytes(version->path);
+    try {
+      if (readFileBytes(name) == bytes) {
+        printError(name + " holds version " + std::to_string(request.number) +
+                   " already; nothing to restore");
+        return 1;
+      }
+    } catch (const ErrorCode& failure) {
+      if (failure.code() != error::FileNotFound) throw;
+    }
+    // What the file holds now is kept first, or the file stays as it is.
+    setVersionKeeping(VersionKeeping::Required);
+    NumberFileWriter writer = NumberFileWriter::open(name);
+    writer.writeBytes(bytes);
+    writer.close();
+  } catch (const ErrorCode& failure) {
+    printError(std::string(failure.what()) + "; nothing was restored");
+    return 1;
+  }
+  std::printf("%s: version %d of %s put back; what the file held before is version 1 now\n",
+              name.c_str(), request.number, localTimeText(version->keptAt).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --help and --version alone, as for the other programs.
+  if (argc == 2) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.request != CommandLine::Request::Run && line.request != CommandLine::Request::Refused) {
+      return *answerStandardRequest(line, "zozizavi-history " ZOZIZAVI_VERSION, Usage, printHelp);
+    }
+  }
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  std::string refusal;
+  const std::optional<Request> request = parseRequest(words, refusal);
+  if (!request) {
+    std::fprintf(stderr, "zozizavi-history: %s\n%s\n", refusal.c_str(), Usage);
+    return 2;
+  }
+  if (request->folder) {
+    if (const std::string notEntered = enterFolder(*request->folder); !notEntered.empty()) {
+      printError(notEntered);
+      return 2;
+    }
+  }
+  switch (request->action) {
+    case Action::List:
+      return listAll();
+    case Action::Print:
+      return printVersion(*request);
+    case Action::Restore:
+      return restoreVersion(*request);
+  }
+  return 2;
+}
