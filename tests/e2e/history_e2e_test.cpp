@@ -1,6 +1,7 @@
 // The player's story of the earlier versions: a robot randomized by mistake and saved at
 // quit comes back with zozizavi-history, and the restore itself can be undone. Editor
 // runs and the tool's commands alternate, each command checked for its status and output.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,14 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   });
   const CommandResult listed = runHistory({});
   EXPECT_EQ(linesOf(listed.out).size(), 6u) << listed.out;
+  // In a pipe the version prints as the robot itself did.
+  writeFile("ORIGINAL.ZRV", original);
+  const CommandResult piped = runShell(std::string("'") + ZOZIZAVI_HISTORY_BINARY +
+                                       "' --print ZARVDAT1.DAT | '" + ZOZIZAVI_PRINT_BINARY + "' -");
+  const CommandResult printed = runPrint({"ORIGINAL.ZRV"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(piped.out.find('\n')), printed.out.substr(printed.out.find('\n')));
+  std::filesystem::remove(folder() / "ORIGINAL.ZRV");
 
   // The listings show what they showed before the history folder was there, and a quit
   // without changes keeps nothing.
