@@ -15,8 +15,8 @@ endif()
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc_dir "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 
-function(fail message)
-  message(FATAL_ERROR "Debian package: ${message}")
+function(fail text)
+  message(FATAL_ERROR "Debian package: ${text}")
 endfunction()
 
 function(gzip_best file)
@@ -63,12 +63,13 @@ License: Expat
 file(REMOVE "${doc_dir}/LICENSE")
 
 # The changelog, in Debian's format: its first line names the package and the version.
-file(STRINGS "${CPACK_ZOZIZAVI_CHANGELOG}" newest_entry LIMIT_COUNT 1)
+file(READ "${CPACK_ZOZIZAVI_CHANGELOG}" changelog)
+string(REGEX MATCH "^[^\n]*" newest_entry "${changelog}")
 set(expected "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) ")
 string(FIND "${newest_entry}" "${expected}" position)
 if(NOT position EQUAL 0)
-  fail("the newest entry of ${CPACK_ZOZIZAVI_CHANGELOG} is '${newest_entry}', not version "
-       "${CPACK_PACKAGE_VERSION}: add an entry for it at the top")
+  fail("the newest entry of ${CPACK_ZOZIZAVI_CHANGELOG} is '${newest_entry}', not version \
+${CPACK_PACKAGE_VERSION}: add an entry for it at the top")
 endif()
 file(COPY_FILE "${CPACK_ZOZIZAVI_CHANGELOG}" "${doc_dir}/changelog")
 gzip_best("${doc_dir}/changelog")
