@@ -1,13 +1,18 @@
+# shellcheck shell=bash
 # Sourced by ./run and ./test: makes sure the Debian packages the build needs are there.
 # As root it installs what is missing; otherwise it prints the apt-get line and stops.
 # With ZOZIZAVI_SKIP_PACKAGES=1, or on a system without dpkg-query, nothing is checked and
 # CMake reports whatever is missing.
 
-# What the editor and its tools need to build.
+# What the editor and its tools need to build. (The lists are read by the scripts that
+# source this file.)
+# shellcheck disable=SC2034
 editor_packages=(cmake make g++ pkg-config libncurses-dev)
 # What the tests need on top: GoogleTest, libvterm for the end-to-end scenarios, clang for the
-# fuzz targets, man to check the manual pages, and dpkg-dev for the .deb's dependencies.
-test_packages=(libgtest-dev libvterm-dev clang man-db groff-base dpkg-dev)
+# fuzz targets, man to check the manual pages, dpkg-dev for the .deb's dependencies, lintian
+# to check the .deb and shellcheck to check the scripts.
+# shellcheck disable=SC2034
+test_packages=(libgtest-dev libvterm-dev clang man-db groff-base dpkg-dev lintian shellcheck)
 
 packages_checked() {
   [[ ${ZOZIZAVI_SKIP_PACKAGES:-0} != 1 ]] && command -v dpkg-query >/dev/null
