@@ -4,25 +4,36 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
-CommandLine parseCommandLine(int argc, char** argv) {
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options) {
   CommandLine line;
-  int first = 1;
   if (argc == 2) {
     const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}};
-    if (argument == "--version") return {CommandLine::Request::Version, {}};
+    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}};
+    if (argument == "--version") return {CommandLine::Request::Version, {}, {}};
   }
-  if (argc > 1 && std::string_view(argv[1]) == "--") first = 2;
-  if (argc - first > 1) return {CommandLine::Request::Refused, {}};
+  int first = 1;
+  for (; first < argc; ++first) {
+    const std::string_view argument = argv[first];
+    if (std::find(options.begin(), options.end(), argument) == options.end()) break;
+    if (!line.has(argument)) line.options.emplace_back(argument);
+  }
+  const bool dashes = first < argc && std::string_view(argv[first]) == "--";
+  if (dashes) ++first;
+  if (argc - first > 1) return {CommandLine::Request::Refused, {}, {}};
   if (argc - first == 1) {
     const std::string_view operand = argv[first];
-    if (first == 1 && operand.starts_with('-')) return {CommandLine::Request::Refused, {}};
+    if (!dashes && operand.starts_with('-')) return {CommandLine::Request::Refused, {}, {}};
     line.operand = std::string(operand);
   }
   return line;
+}
+
+bool CommandLine::has(std::string_view option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
 }
 
 std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,

@@ -42,8 +42,16 @@ constexpr MenuChoice MenuChoices[] = {
 };
 constexpr int ChoiceCount = static_cast<int>(std::size(MenuChoices));
 
+// The menu's keys: a choice typed at the prompt, and the last one, which quits.
+KeyPanel menuKeyPanel() {
+  const std::string quit = std::to_string(ChoiceCount);
+  return KeyPanel{"MAIN MENU", {{"1-" + quit + " Enter", "run that choice"},
+                                {quit + " Enter", "save all and end"}}};
+}
+
 // Draws the menu and asks until a whole number from 1 to 13 is typed.
 int askMenuChoice(Console& console) {
+  console.showKeys(menuKeyPanel());
   for (;;) {
     console.clearScreen();
     console.resetTextMode();
@@ -66,6 +74,9 @@ void showErrorLines(Console& console, const ErrorCode& failure) {
 // Where the trap ends the run: it pauses like a PC program about to exit, and the exit
 // status and the message on standard error say what went wrong.
 RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
+  KeyPanel keys = anyKeyPanel("ERROR", "end now");
+  keys.lines.push_back({"", "It ends by itself in 10 s."});
+  console.showKeys(keys);
   showErrorLines(console, failure);
   console.printText("EXITING PROGRAM...", Then::NewLine);
   console.pause(10);
@@ -79,6 +90,7 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
 // code, presses a key, and is back at the menu with the workspace as it was before.
 void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before) {
   session.workspace = before;
+  session.console.showKeys(anyKeyPanel("ERROR", "back to the menu"));
   showErrorLines(session.console, failure);
   session.console.printText("PRESS ANY KEY TO CONTINUE:", Then::NewLine);
   session.console.waitKey();

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view PressAnyKey = "PRESS ANY KEY TO CONTINUE:";
 
+const KeyPanel ListingKeys = anyKeyPanel("FILE LISTING", "back to the menu");
+
 // The whole part of v x 101 for v = state / 2^24, worked out on the state in integers:
 // a single cannot hold state x 101 exactly and could round up to the next code.
 InstructionCode randomCode(RandomGenerator& random) {
@@ -30,12 +32,16 @@ void restoreDefaultProgram(Session& session) {
 // The listing follows the menu and the "CHOICE" answer; the key that ends it is swallowed
 // here, so the menu does not see it.
 void listRobotProgramFiles(Session& session) {
+  session.console.showKeys(ListingKeys);
   session.console.runShellCommand("DIR *.ZRV /P");
+  session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
 void listBareProgramFiles(Session& session) {
+  session.console.showKeys(ListingKeys);
   session.console.runShellCommand("DIR *.MOX /P");
+  session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
@@ -49,6 +55,7 @@ void randomizeProgram(Session& session) {
 }
 
 void listAllFiles(Session& session) {
+  session.console.showKeys(ListingKeys);
   session.console.listFiles();
   session.console.printText(PressAnyKey, Then::NewLine);
   session.console.waitKey();
@@ -60,6 +67,7 @@ void viewProgram(Session& session) {
   console.resetTextMode();
   const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
   drawProgramView(console, robotNumber, session.workspace.robot(robotNumber).program);
+  console.showKeys(anyKeyPanel("PROGRAM VIEW", "back to the menu"));
   console.printText("", Then::NewLine);
   console.printText("", Then::NewLine);
   console.printText(PressAnyKey, Then::NewLine);
