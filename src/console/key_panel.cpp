@@ -128,25 +128,40 @@ const KeyPanel EntryKeys{
 
 }  // namespace
 
+// The column where a section's actions start: two blanks after its longest keys, when every
+// line then fits; otherwise each action follows its own keys.
+std::size_t actionColumn(const KeyPanel& section) {
+  std::size_t column = 0;
+  for (const KeyPanelLine& line : section.lines) {
+    if (!line.keys.empty() && !line.action.empty()) column = std::max(column, line.keys.size() + 2);
+  }
+  for (const KeyPanelLine& line : section.lines) {
+    if (!line.keys.empty() && column + line.action.size() > static_cast<std::size_t>(KeyPanelWidth)) {
+      return 0;
+    }
+  }
+  return column;
+}
+
 std::vector<KeyPanelRow> keyPanelRows(const std::vector<KeyPanel>& sections) {
   std::vector<KeyPanelRow> rows;
-  const auto actionAt = static_cast<std::size_t>(KeyPanelActionColumn - 1);
   for (const KeyPanel& section : sections) {
     if (!rows.empty()) rows.push_back({});
     rows.push_back({section.heading, true});
+    const std::size_t column = actionColumn(section);
     for (const KeyPanelLine& line : section.lines) {
       if (line.keys.empty() || line.action.empty()) {
         rows.push_back({line.keys + line.action, false});
         continue;
       }
-      // Two blanks at least between the keys and their action.
       std::string text = line.keys;
-      text.resize(std::max(actionAt, text.size() + 2), ' ');
+      text.resize(std::max(column, text.size() + 2), ' ');
       if (text.size() + line.action.size() <= static_cast<std::size_t>(KeyPanelWidth)) {
         rows.push_back({text + line.action, false});
       } else {
+        // Too long beside its keys: the action goes under them, indented.
         rows.push_back({line.keys, false});
-        rows.push_back({std::string(actionAt, ' ') + line.action, false});
+        rows.push_back({"  " + line.action, false});
       }
     }
   }

@@ -36,11 +36,9 @@ struct KeyPanelRow {
 // screen; a window narrower than the screen, the gap and the panel shows none.
 constexpr int KeyPanelWidth = 28;
 constexpr int KeyPanelGap = 2;
-// Where an action starts when its keys leave room for it.
-constexpr int KeyPanelActionColumn = 13;
-
-// The rows of the sections one under the other, a blank row between two sections. An
-// action that does not fit beside its keys goes on the next row at the action column.
+// The rows of the sections one under the other, a blank row between two sections. The
+// actions of a section line up two blanks after its longest keys where they all fit so;
+// an action that does not fit beside its keys goes on the next row.
 std::vector<KeyPanelRow> keyPanelRows(const std::vector<KeyPanel>& sections);
 
 // The name of a key as the PC keyboard labels it: "Up", "PgDn", "Alt+F1", "SPACE", "Q" for

@@ -121,7 +121,7 @@ KeyPanel hardwareKeyPanel() {
                       {keysFor(HardwareCommand::LineBelow), "line below"},
                       {keysFor(HardwareCommand::Raise), "raise"},
                       {keysFor(HardwareCommand::Lower), "lower"},
-                      {keysFor(HardwareCommand::Quit), "back to the menu"},
+                      {keysFor(HardwareCommand::Quit), "quit"},
                   }};
 }
 
