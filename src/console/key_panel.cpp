@@ -87,24 +87,24 @@ std::string scanCodeName(char32_t code) {
   return {};
 }
 
-std::vector<KeyText> makeEveryKey() {
-  std::vector<KeyText> keys;
-  for (const NamedScanCode& key : CursorBlock) keys.push_back(extendedKey(key.scanCode));
+// Gives each key of the keyboard in turn, one at a time: a panel is built while the
+// program runs, and a list of them all kept for that would cost memory for the whole run.
+void forEveryKey(const std::function<void(const KeyText&)>& take) {
+  for (const NamedScanCode& key : CursorBlock) take(extendedKey(key.scanCode));
   // Line feed arrives as Enter, so character 10 never comes as a key.
   for (char32_t c = 1; c < 127; ++c) {
-    if (c != 10) keys.push_back(KeyText(1, c));
+    if (c != 10) take(KeyText(1, c));
   }
   for (const FunctionKeyForm& form : FunctionKeyForms) {
-    for (char32_t code = form.f1; code < form.f1 + 10; ++code) keys.push_back(extendedKey(code));
-    keys.push_back(extendedKey(form.f11));
-    keys.push_back(extendedKey(form.f11 + 1));
+    for (char32_t code = form.f1; code < form.f1 + 10; ++code) take(extendedKey(code));
+    take(extendedKey(form.f11));
+    take(extendedKey(form.f11 + 1));
   }
-  for (const NamedScanCode& key : ModifiedKeys) keys.push_back(extendedKey(key.scanCode));
+  for (const NamedScanCode& key : ModifiedKeys) take(extendedKey(key.scanCode));
   for (std::size_t i = 0; i < AltDigitKeys.size(); ++i) {
-    keys.push_back(extendedKey(scan::Alt1 + static_cast<char32_t>(i)));
+    take(extendedKey(scan::Alt1 + static_cast<char32_t>(i)));
   }
-  for (const char32_t code : AltLetterScanCodes) keys.push_back(extendedKey(code));
-  return keys;
+  for (const char32_t code : AltLetterScanCodes) take(extendedKey(code));
 }
 
 // Each key of the entry line and what it does there, as the entry editor of the console
@@ -174,22 +174,23 @@ std::string keyName(const KeyText& key) {
   return {};
 }
 
-const std::vector<KeyText>& everyKey() {
-  static const std::vector<KeyText> keys = makeEveryKey();
+std::vector<KeyText> everyKey() {
+  std::vector<KeyText> keys;
+  forEveryKey([&](const KeyText& key) { keys.push_back(key); });
   return keys;
 }
 
 std::string keyNames(const std::function<bool(const KeyText&)>& chosen) {
-  std::vector<std::string> names;
-  for (const KeyText& key : everyKey()) {
-    if (!chosen(key)) continue;
-    std::string name = keyName(key);
-    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
-      names.push_back(std::move(name));
-    }
-  }
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  forEveryKey([&](const KeyText& key) {
+    if (!chosen(key)) return;
+    const std::string name = keyName(key);
+    if (name.empty()) return;
+    // Each name once: q and Q are one key.
+    const std::string padded = " " + text + " ";
+    if (padded.find(" " + name + " ") != std::string::npos) return;
+    text += (text.empty() ? "" : " ") + name;
+  });
   return text;
 }
 

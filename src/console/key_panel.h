@@ -46,7 +46,7 @@ std::vector<KeyPanelRow> keyPanelRows(const std::vector<KeyPanel>& sections);
 std::string keyName(const KeyText& key);
 // Every key the keyboard can send, in the order a panel names them: the cursor block, then
 // the characters, then the function keys and the keys with Ctrl or Alt.
-const std::vector<KeyText>& everyKey();
+std::vector<KeyText> everyKey();
 // The names of the keys of everyKey() for which chosen holds, each name once, in that order,
 // separated by blanks.
 std::string keyNames(const std::function<bool(const KeyText&)>& chosen);
