@@ -152,6 +152,12 @@ TEST_F(KeyPanel, NoneInAWindowTooNarrowOrWhenTurnedOff) {
   }
 }
 
+TEST_F(KeyPanel, TheHelpNamesTheOptionThatTurnsItOff) {
+  const CommandResult help = runEditorCommand({"--help"});
+  EXPECT_NE(help.out.find("--no-key-panel"), std::string::npos) << help.out;
+  EXPECT_NE(runEditorCommand({"--bogus"}).err.find("[--no-key-panel]"), std::string::npos);
+}
+
 // The panel comes when the window grows wide enough and goes when it shrinks; the screen,
 // its cursor and the keys stay as they were.
 TEST_F(KeyPanel, FollowsTheWindowAndLeavesTheScreenAlone) {
