@@ -3,6 +3,7 @@
 // a new code, typed or composed.
 #include "editor/grid_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -144,23 +145,23 @@ constexpr std::size_t KeypadCellWidth = 9;
 // into it; then the keys that edit and return.
 KeyPanel gridKeyPanel(EditMode mode) {
   KeyPanel panel{"GRID EDITOR", {{"", "Move the cursor cell:"}}};
-  for (int dy = -1; dy <= 1; ++dy) {
+  // cells[dy + 1][dx + 1]: the digit whose step is (dx, dy).
+  std::string cells[3][3];
+  for (char32_t digit = U'1'; digit <= U'9'; ++digit) {
+    const CursorStep step = DigitSteps[digit - U'0'];
+    if (step.dx == 0 && step.dy == 0) continue;
+    cells[step.dy + 1][step.dx + 1] =
+        std::string(1, static_cast<char>(digit)) + " " + keyNames([digit](const KeyText& key) {
+          return isExtendedKey(key) && normalizedKey(key) == KeyText(1, digit);
+        });
+  }
+  for (const auto& cellsOfRow : cells) {
     std::string row;
-    for (int dx = -1; dx <= 1; ++dx) {
-      std::string cell;
-      for (char32_t digit = U'1'; digit <= U'9'; ++digit) {
-        const CursorStep step = DigitSteps[digit - U'0'];
-        if (step.dx != dx || step.dy != dy || (dx == 0 && dy == 0)) continue;
-        cell = std::string(1, static_cast<char>(digit)) + " " + keyNames([&](const KeyText& key) {
-                 return isExtendedKey(key) && normalizedKey(key) == KeyText(1, digit);
-               });
-      }
-      if (dx < 1) cell.resize(KeypadCellWidth, ' ');
-      row += cell;
+    for (std::size_t column = 0; column < 3; ++column) {
+      row += cellsOfRow[column];
+      row.resize(std::max(row.size(), (column + 1) * KeypadCellWidth), ' ');
     }
-    const auto end = row.find_last_not_of(' ');
-    row.erase(end == std::string::npos ? 0 : end + 1);
-    panel.lines.push_back({row, ""});
+    panel.lines.push_back({row.substr(0, row.find_last_not_of(' ') + 1), ""});
   }
   const char* editAction = mode == EditMode::DirectInput ? "type a new code" : "pick a new code";
   panel.lines.push_back(
