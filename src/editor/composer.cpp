@@ -2,8 +2,8 @@
 #include "editor/composer.h"
 
 #include <array>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 

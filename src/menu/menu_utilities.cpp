@@ -32,14 +32,12 @@ void restoreDefaultProgram(Session& session) {
 // The listing follows the menu and the "CHOICE" answer; the key that ends it is swallowed
 // here, so the menu does not see it.
 void listRobotProgramFiles(Session& session) {
-  session.console.showKeys(ListingKeys);
   session.console.runShellCommand("DIR *.ZRV /P");
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
 void listBareProgramFiles(Session& session) {
-  session.console.showKeys(ListingKeys);
   session.console.runShellCommand("DIR *.MOX /P");
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
