@@ -101,6 +101,8 @@ Fixture makeFixture() {
     }
   }
   writeText(fixture.folder / "REFERENCE.TXT", descriptions);
+  fixture.secondFolder = fixture.root / "second";
+  std::filesystem::copy(fixture.folder, fixture.secondFolder);
   return fixture;
 }
 

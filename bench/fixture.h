@@ -12,6 +12,8 @@
 struct Fixture {
   std::filesystem::path root;    // removed with the fixture
   std::filesystem::path folder;  // where both programs run
+  // The same files again, for a second editor at the same time: an editor locks its folder.
+  std::filesystem::path secondFolder;
   RobotProgram program;
   HardwareSettings hardware;
 };

@@ -180,6 +180,7 @@ struct Run {
   Figures editor;
   Figures reference;
   Figures referenceWithRuntime;
+  Figures editorWithKeyPanel;
 };
 
 Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
@@ -191,13 +192,19 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
   for (int i = 0; i < workload.startUps; ++i) {
     for (int s = 0; s < 3; ++s) starts[s].push_back(measureStartUp(Subjects[s], fixture));
   }
+  // The editor with its key panel makes the same grid moves in turn with the others.
+  constexpr Subject Moving[] = {Subject::Editor, Subject::Reference,
+                                Subject::ReferenceWithRuntime, Subject::EditorWithKeyPanel};
+  constexpr int MovingCount = 4;
   std::vector<Subject> order;
-  for (int k = 0; k < 3; ++k) order.push_back(Subjects[(k + index) % 3]);
+  for (int k = 0; k < MovingCount; ++k) order.push_back(Moving[(k + index) % MovingCount]);
   const std::vector<SessionFigures> sessions = runSessions(order, fixture, workload);
-  SessionFigures bySubject[3];
-  for (int k = 0; k < 3; ++k) bySubject[(k + index) % 3] = sessions[static_cast<std::size_t>(k)];
+  SessionFigures bySubject[MovingCount];
+  for (int k = 0; k < MovingCount; ++k) {
+    bySubject[(k + index) % MovingCount] = sessions[static_cast<std::size_t>(k)];
+  }
   return Run{summarize(bySubject[0], starts[0]), summarize(bySubject[1], starts[1]),
-             summarize(bySubject[2], starts[2])};
+             summarize(bySubject[2], starts[2]), summarize(bySubject[3], {})};
 }
 
 std::string cpuModel() {
@@ -290,6 +297,8 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
   printRow("grid bytes per Up/Down move", rowOf(runs, &Figures::upDownBytes, &Figures::upDownBytes), "", 0, false);
   printRow("grid bytes per move", rowOf(runs, &Figures::gridBytes, &Figures::gridBytes), "<= 1.0", 1.0, false);
   printRow("worst single grid key (bytes)", rowOf(runs, &Figures::worstGridKey, &Figures::worstGridKey), "<= 1.2", 1.2, false);
+  std::printf("  the editor in a window of 120 x 40 with its key panel, against itself at 80 x 25:\n");
+  printRow("grid bytes per move at 120 x 40", rowOf(runs, &Figures::gridBytes, &Figures::gridBytes, &Run::editorWithKeyPanel, &Run::editor), "<= 1.1", 1.1, false);
   std::printf("  hardware screen: the reference has none; its grid bytes per key stand in\n");
   printRow("hardware bytes per marker move", rowOf(runs, &Figures::markerBytes, &Figures::gridBytes), "", 0, false);
   printRow("hardware bytes per value step", rowOf(runs, &Figures::stepBytes, &Figures::gridBytes), "", 0, false);

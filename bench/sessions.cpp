@@ -25,14 +25,34 @@ constexpr milliseconds StormDeadline{120000};
 // Bytes a terminal sends for an arrow key (CSI or SS3 and the letter).
 constexpr std::uint64_t ArrowKeyBytes = 3;
 constexpr int MenuPromptRow = 15;
+constexpr e2e::WindowSize KeyPanelWindow{40, 120};
+constexpr int KeyPanelColumn = 83;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+bool isEditor(Subject subject) {
+  return subject == Subject::Editor || subject == Subject::EditorWithKeyPanel;
+}
+
 std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixture) {
-  return std::make_unique<EditorProcess>(subjectBinary(subject), std::vector<std::string>{},
-                                         fixture.folder, fixture.root / "stderr.txt");
+  const e2e::WindowSize size =
+      subject == Subject::EditorWithKeyPanel ? KeyPanelWindow : e2e::WindowSize{};
+  const bool second = subject == Subject::EditorWithKeyPanel;
+  return std::make_unique<EditorProcess>(
+      subjectBinary(subject), std::vector<std::string>{},
+      second ? fixture.secondFolder : fixture.folder,
+      fixture.root / (second ? "second-stderr.txt" : "stderr.txt"), e2e::Environment{}, size);
+}
+
+// The 80 columns of the screen's row, right-trimmed: in a wider window the key panel
+// stands beside it.
+std::string screenRow(const EditorProcess& program, int row) {
+  std::string text = program.row(row);
+  if (text.size() > 80) text.erase(80);
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 [[noreturn]] void fail(const EditorProcess& program, const std::string& what) {
@@ -157,7 +177,8 @@ bool plainCellOn(const EditorProcess& program, int x, int y) {
 }
 
 bool gridShows(const EditorProcess& program, const Fixture& fixture, int x, int y) {
-  return cursorCellOn(program, x, y) && program.row(DescriptionRow) == descriptionRowText(fixture, x, y);
+  return cursorCellOn(program, x, y) &&
+         screenRow(program, DescriptionRow) == descriptionRowText(fixture, x, y);
 }
 
 std::vector<std::string> gridRows(const EditorProcess& program) {
@@ -348,6 +369,7 @@ std::string subjectBinary(Subject subject) {
     case Subject::Editor: return ZOZIZAVI_BINARY;
     case Subject::Reference: return ZOZIZAVI_REFERENCE_BINARY;
     case Subject::ReferenceWithRuntime: return ZOZIZAVI_REFERENCE_CXX_BINARY;
+    case Subject::EditorWithKeyPanel: return ZOZIZAVI_BINARY;
   }
   return "";
 }
@@ -356,8 +378,8 @@ double measureStartUp(Subject subject, const Fixture& fixture) {
   const Clock::time_point start = Clock::now();
   std::unique_ptr<EditorProcess> program = startProgram(subject, fixture);
   std::function<bool()> shown;
-  if (subject == Subject::Editor) {
-    shown = [&] { return program->row(MenuPromptRow) == "CHOICE?"; };
+  if (isEditor(subject)) {
+    shown = [&] { return screenRow(*program, MenuPromptRow) == "CHOICE?"; };
   } else {
     shown = [&] { return gridShows(*program, fixture, 1, 1); };
   }
@@ -382,10 +404,14 @@ Session openSession(Subject subject, const Fixture& fixture) {
   Session session{subject, startProgram(subject, fixture), nullptr, {}};
   EditorProcess& p = *session.process;
   session.watched = std::make_unique<Watched>(Watched{p});
-  if (subject == Subject::Editor) {
-    waitFor(p, [&] { return p.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
+  if (isEditor(subject)) {
+    waitFor(p, [&] { return screenRow(p, MenuPromptRow) == "CHOICE?"; }, "the menu");
     learnOtherWrites(*session.watched);
     openGrid(*session.watched, fixture);
+    if (subject == Subject::EditorWithKeyPanel) {
+      const std::string heading = "GRID EDITOR";
+      waitFor(p, [&] { return p.row(1).substr(KeyPanelColumn - 1) == heading; }, "the key panel");
+    }
   } else {
     waitFor(p, [&] { return gridShows(p, fixture, 1, 1); }, "the grid");
     learnOtherWrites(*session.watched);
@@ -426,6 +452,11 @@ std::vector<SessionFigures> runSessions(const std::vector<Subject>& subjects,
   // The rest one program after the other, each alone at work.
   std::vector<SessionFigures> results;
   for (Session& session : sessions) {
+    if (session.subject == Subject::EditorWithKeyPanel) {
+      results.push_back(std::move(session.figures));
+      session.process.reset();
+      continue;
+    }
     EditorProcess& p = *session.process;
     Watched& watched = *session.watched;
     session.figures.memory = readMemoryFigures(p.pid());

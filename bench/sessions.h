@@ -11,7 +11,9 @@
 #include "process_probe.h"
 
 // The reference with the runtime is the same program, linked to load the C++ runtime too.
-enum class Subject { Editor, Reference, ReferenceWithRuntime };
+// The editor with the key panel is the editor in a window of 120 x 40, where its key panel
+// shows beside the screen; it makes grid moves only.
+enum class Subject { Editor, Reference, ReferenceWithRuntime, EditorWithKeyPanel };
 
 // How much work one session does.
 struct Workload {

@@ -16,13 +16,14 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: zozizavi [DIR] | --help | --version";
+constexpr const char* Usage = "usage: zozizavi [--no-key-panel] [DIR] | --help | --version";
+constexpr const char* NoKeyPanel = "--no-key-panel";
 
 // Plain stdio rather than the C++ streams: setting those up costs every start-up a good
 // share of the time it takes to show the menu.
 void printHelp() {
   std::fputs(
-      "usage: zozizavi [DIR]\n"
+      "usage: zozizavi [--no-key-panel] [DIR]\n"
          "       zozizavi --help | --version\n"
          "\n"
          "Full-screen editor for the robots of a robot battle game: up to six robots,\n"
@@ -31,6 +32,8 @@ void printHelp() {
          "\n"
          "  DIR  the folder of the workspace; the current folder when omitted.\n"
          "       zozizavi-init DIR makes a new one or adds the files it lacks.\n"
+         "  --no-key-panel  no key panel beside the screen: in a window of at least\n"
+         "       110 x 25 the keys of the screen in use show to the right of it.\n"
          "\n"
          "Files (names in any letter case):\n"
          "  ZRVMAX.DAT    the number of robots, 1 to 6; read at start, never written\n"
@@ -90,7 +93,7 @@ std::string noWorkspaceMessage(const std::string& initCommand,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = parseCommandLine(argc, argv);
+  const CommandLine line = parseCommandLine(argc, argv, {NoKeyPanel});
   const std::optional<int> answered =
       answerStandardRequest(line, "zozizavi " ZOZIZAVI_VERSION, Usage, printHelp);
   if (answered) return *answered;
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
   const UnkeptVersionsReport unkeptReport;
   try {
     CursesTerminal terminal;
+    terminal.setKeyPanelEnabled(!line.has(NoKeyPanel));
     Console console(terminal);
     RunOutcome outcome;
     try {

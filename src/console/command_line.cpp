@@ -4,28 +4,37 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-CommandLine parseCommandLine(int argc, char** argv) {
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options) {
   CommandLine line;
-  int first = 1;
   if (argc == 2) {
     const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}};
-    if (argument == "--version") return {CommandLine::Request::Version, {}, {}};
+    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}, {}};
+    if (argument == "--version") return {CommandLine::Request::Version, {}, {}, {}};
   }
-  if (argc > 1 && std::string_view(argv[1]) == "--") first = 2;
-  if (argc - first > 1) {
-    return {CommandLine::Request::Refused, {}, "extra operand " + std::string(argv[first + 1])};
+  int first = 1;
+  for (; first < argc; ++first) {
+    const std::string_view argument = argv[first];
+    if (std::find(options.begin(), options.end(), argument) == options.end()) break;
+    if (!line.has(argument)) line.options.emplace_back(argument);
   }
+  const auto refused = [](std::string refusal) {
+    CommandLine refusedLine;
+    refusedLine.request = CommandLine::Request::Refused;
+    refusedLine.refusal = std::move(refusal);
+    return refusedLine;
+  };
+  const bool dashes = first < argc && std::string_view(argv[first]) == "--";
+  if (dashes) ++first;
+  if (argc - first > 1) return refused("extra operand " + std::string(argv[first + 1]));
   if (argc - first == 1) {
     const std::string_view operand = argv[first];
-    if (first == 1 && operand.starts_with('-')) {
-      return {CommandLine::Request::Refused, {}, "unknown option " + std::string(operand)};
-    }
+    if (!dashes && operand.starts_with('-')) return refused("unknown option " + std::string(operand));
     line.operand = std::string(operand);
   }
   return line;
@@ -49,6 +58,10 @@ int finishOutput(std::string_view name, const char* what) {
 }
 
 }  // namespace
+
+bool CommandLine::has(std::string_view option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
 
 std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
                                          const char* usage, void (*printHelp)()) {

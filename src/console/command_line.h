@@ -1,9 +1,12 @@
 // The command line the programs share: one optional operand (a folder or a file), --help
-// or -h, --version, and "--" before an operand that starts with "-".
+// or -h, --version, the options of one program before the operand, and "--" before an
+// operand that starts with "-".
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct CommandLine {
   enum class Request { Run, Help, Version, Refused };
@@ -11,9 +14,15 @@ struct CommandLine {
   std::optional<std::string> operand;
   // For a refused command line: what was wrong ("unknown option -V").
   std::string refusal;
+  // The options of the program's own that were given, each once.
+  std::vector<std::string> options;
+
+  bool has(std::string_view option) const;
 };
 
-CommandLine parseCommandLine(int argc, char** argv);
+// options: the program's own options without a value ("--no-key-panel"); any other
+// argument that starts with "-" before "--" is refused.
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options = {});
 
 // What every program does before its own work: prints the help, the version line
 // ("NAME VERSION") or, for a refused command line, what was wrong and the usage line on

@@ -81,7 +81,7 @@ float Console::inputNumber(std::string_view prompt) {
   for (;;) {
     printText(prompt, Then::Stay);
     printText("? ", Then::Stay);
-    const std::u32string entry = editEntry();
+    const std::u32string entry = editEntryShowingKeys();
 
     std::string bytes;
     bytes.reserve(entry.size());
@@ -107,7 +107,30 @@ float Console::inputNumber(std::string_view prompt) {
   }
 }
 
-std::u32string Console::inputLine() { return editEntry(); }
+std::u32string Console::inputLine() { return editEntryShowingKeys(); }
+
+void Console::showKeys(KeyPanel panel) {
+  screenKeys_ = std::move(panel);
+  sendKeyPanel();
+}
+
+std::u32string Console::editEntryShowingKeys() {
+  entryOpen_ = true;
+  sendKeyPanel();
+  std::u32string entry = editEntry();
+  entryOpen_ = false;
+  sendKeyPanel();
+  return entry;
+}
+
+void Console::sendKeyPanel() {
+  std::vector<KeyPanel> sections;
+  if (!screenKeys_.heading.empty()) sections.push_back(screenKeys_);
+  if (entryOpen_) sections.push_back(entryKeyPanel());
+  if (sections == sentKeys_) return;
+  sentKeys_ = std::move(sections);
+  terminal_.showKeyPanel(sentKeys_);
+}
 
 // The line-entry editor: echoes at the cursor, keeps at most 255 characters, starts in
 // overwrite mode, and ends with a line end when Enter is pressed.
@@ -273,6 +296,8 @@ std::u32string Console::editEntry() {
 }
 
 void Console::breakProgram() {
+  entryOpen_ = false;
+  showKeys(anyKeyPanel("PROGRAM BREAK", "end the program"));
   while (!terminal_.readKey(0).empty()) {
   }
   if (cursorColumn() != 1 || screen_.cursorPending()) screen_.lineEnd();

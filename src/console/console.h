@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_panel.h"
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
@@ -62,14 +63,24 @@ class Console {
   // The program's small built-in command interpreter (DIR with a pattern and /P).
   void runShellCommand(std::string_view commandText);
 
+  // The keys of what the screen does now, for the key panel beside it; under them the
+  // entry line's keys while an entry is open.
+  void showKeys(KeyPanel panel);
+
   TextScreen& screen() { return screen_; }
   const TextScreen& screen() const { return screen_; }
 
  private:
   std::u32string editEntry();
+  // editEntry with the entry line's keys in the key panel while it runs.
+  std::u32string editEntryShowingKeys();
+  void sendKeyPanel();
   [[noreturn]] void breakProgram();
   void printCharacters(std::u32string_view text);
 
   Terminal& terminal_;
   TextScreen screen_;
+  KeyPanel screenKeys_;
+  bool entryOpen_ = false;
+  std::vector<KeyPanel> sentKeys_;
 };

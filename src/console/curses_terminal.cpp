@@ -527,7 +527,10 @@ void CursesTerminal::present(const TextScreen& screen) {
 }
 
 void CursesTerminal::draw() {
-  if (redrawAll_) erase();
+  if (redrawAll_) {
+    erase();
+    keyPanelDue_ = true;
+  }
   const int rows = wanted_ == nullptr ? 0 : std::min(LINES, TextScreen::Rows);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < TextScreen::Columns; ++column) {
@@ -543,6 +546,7 @@ void CursesTerminal::draw() {
     }
   }
   redrawAll_ = false;
+  if (keyPanelDue_) drawKeyPanel();
   placeCursor();
   refresh();
 }

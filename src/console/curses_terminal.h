@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "console/key_decoder.h"
+#include "console/key_panel.h"
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
@@ -24,6 +25,9 @@ class CursesTerminal : public Terminal {
   void present(const TextScreen& screen) override;
   KeyText readKey(int timeoutMs) override;
   void bell() override;
+  void showKeyPanel(const std::vector<KeyPanel>& sections) override;
+  // Off (zozizavi --no-key-panel): nothing is ever drawn right of the screen.
+  void setKeyPanelEnabled(bool enabled) { keyPanelEnabled_ = enabled; }
 
   // Gives the terminal back (modes, main screen, visible cursor). Safe to call more than
   // once; a later present() or readKey() takes the terminal over again.
@@ -48,6 +52,8 @@ class CursesTerminal : public Terminal {
   void drawCell(int row, int column, const ScreenCell& cell);
   void placeCursor();
   void showSizeNotice();
+  // The key panel right of the screen when the window has room for it (curses_key_panel.cpp).
+  void drawKeyPanel();
   void hold(std::vector<KeyText> keys);
   // Waits at most timeoutMs (negative: without limit) for one byte and feeds it to the
   // decoders; false when none came.
@@ -75,6 +81,12 @@ class CursesTerminal : public Terminal {
   int cursorShown_ = -1;  // the visibility last sent; -1 before the first
   bool redrawAll_ = true;
   bool tooSmall_ = false;
+
+  // The key panel's rows, and whether they still have to be drawn: only when they change or
+  // the whole window is drawn anew, never for a key that leaves them as they are.
+  std::vector<KeyPanelRow> keyPanelRows_;
+  bool keyPanelEnabled_ = true;
+  bool keyPanelDue_ = true;
 
   // Input bytes become characters through the assembler in a UTF-8 locale, through the
   // locale's single-byte table otherwise.

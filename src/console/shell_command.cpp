@@ -147,6 +147,7 @@ class ListingPrinter {
     const int rows = text.empty() ? 1 : static_cast<int>((text.size() + width - 1) / width);
     if (pauseEachScreen_ && rowsOnPage_ > 0 && rowsOnPage_ + rows > PageRows) {
       console_.printText("Press any key to continue . . .", Then::Stay);
+      console_.showKeys(anyKeyPanel("FILE LISTING", "next page"));
       console_.waitKey();
       console_.screen().lineEnd();
       rowsOnPage_ = 0;

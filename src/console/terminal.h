@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TextScreen;
+struct KeyPanel;
 
 // A key as the PC keyboard reports it: one character (Enter 13, Esc 27, a typed letter
 // above 127 as its code point), or character 0 followed by the PC scan code. Empty: no key.
@@ -61,4 +63,8 @@ class Terminal {
   // Empty when the time ran out.
   virtual KeyText readKey(int timeoutMs) = 0;
   virtual void bell() = 0;
+  // The keys that apply now, section by section (the screen's, then the open entry's), for
+  // a terminal that has room to show them beside the screen; shown with the next present().
+  // The console calls it only when they change.
+  virtual void showKeyPanel(const std::vector<KeyPanel>& sections) { (void)sections; }
 };

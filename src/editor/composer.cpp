@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_panel.h"
 #include "console/moxsubs.h"
 #include "menu/session.h"
 
@@ -112,6 +114,27 @@ constexpr ComposerMenu Menus[] = {
      ProgramRows, {{{1, Done}}}},
 };
 
+// The heading of each menu's key panel, in the order of the table.
+constexpr std::string_view MenuNames[] = {
+    "GROUP",    "COMMAND",  "MOVE",   "DIRECTION",     "IF KIND",   "STATUS",   "ENEMY",
+    "FRIEND",   "OBSTACLE", "BRANCH", "MISCELLANEOUS", "CONNECTOR", "GOTO COLUMN", "GOTO ROW",
+};
+static_assert(std::size(MenuNames) == std::size(Menus));
+
+// The keys a menu takes, from its range: one digit key, or a number typed at the entry.
+KeyPanel menuKeyPanel(MenuId id) {
+  const ComposerMenu& menu = Menus[id];
+  const std::string range = "1-" + std::to_string(menu.highest);
+  KeyPanel panel{"COMPOSER: " + std::string(MenuNames[id]), {}};
+  if (menu.entryColumn == 0) {
+    panel.lines.push_back({range, "pick on row 23"});
+    panel.lines.push_back({"", "No other key: pick one."});
+  } else {
+    panel.lines.push_back({range + " Enter", id == GotoColumnMenu ? "the column" : "the row"});
+  }
+  return panel;
+}
+
 void drawMenu(Console& console, const ComposerMenu& menu) {
   std::string line(menu.line);
   line.resize(static_cast<std::size_t>(menu.width), ' ');
@@ -152,6 +175,7 @@ InstructionCode composeInstruction(Session& session, int robotNumber, int x, int
   double code = 0;
   for (MenuId id = GroupMenu; id != Done;) {
     const ComposerMenu& menu = Menus[id];
+    console.showKeys(menuKeyPanel(id));
     if (menu.entryColumn == 0) {
       drawMenu(console, menu);
       const Step& step = menu.steps[static_cast<std::size_t>(askDigit(console, menu.highest) - 1)];

@@ -3,10 +3,12 @@
 // a new code, typed or composed.
 #include "editor/grid_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "console/console.h"
+#include "console/key_panel.h"
 #include "editor/composer.h"
 #include "editor/instruction_codes.h"
 #include "menu/robot_prompt.h"
@@ -38,6 +40,10 @@ constexpr KeypadKey KeypadKeys[] = {
     {scan::Right, U'6'},  {scan::Home, U'7'}, {scan::Up, U'8'},       {scan::PageUp, U'9'},
 };
 
+// The keys of the grid besides those that move the cursor.
+constexpr char32_t EditKey = U' ';
+constexpr char32_t ReturnKey = U'Q';
+
 // The cursor step of each digit key, laid out as on the keypad; 0 and 5 stay.
 struct CursorStep {
   int dx;
@@ -66,7 +72,12 @@ void printHeader(Console& console, int value, Then then) {
   console.printText(":", then);
 }
 
+KeyPanel editModeKeyPanel() {
+  return KeyPanel{"EDIT MODE", {{"1 Enter", "direct input"}, {"2 Enter", "menu select"}}};
+}
+
 EditMode askEditMode(Console& console) {
+  console.showKeys(editModeKeyPanel());
   for (;;) {
     console.printText("1-DIRECT INPUT", Then::NewLine);
     console.printText("2-MENU SELECT", Then::NewLine);
@@ -126,7 +137,48 @@ KeyText normalizedKey(KeyText key) {
   return key;
 }
 
+// Keypad cells of the panel: a digit and the keys that stand for it, 9 columns each.
+constexpr std::size_t KeypadCellWidth = 9;
+
+// The panel of the grid, from the grid's own key handling: each digit that moves the
+// cursor stands where its step points on the keypad, with the keys that normalizedKey turns
+// into it; then the keys that edit and return.
+KeyPanel gridKeyPanel(EditMode mode) {
+  KeyPanel panel{"GRID EDITOR", {{"", "Move the cursor cell:"}}};
+  // cells[dy + 1][dx + 1]: the digit whose step is (dx, dy).
+  std::string cells[3][3];
+  for (char32_t digit = U'1'; digit <= U'9'; ++digit) {
+    const CursorStep step = DigitSteps[digit - U'0'];
+    if (step.dx == 0 && step.dy == 0) continue;
+    cells[step.dy + 1][step.dx + 1] =
+        std::string(1, static_cast<char>(digit)) + " " + keyNames([digit](const KeyText& key) {
+          return isExtendedKey(key) && normalizedKey(key) == KeyText(1, digit);
+        });
+  }
+  for (const auto& cellsOfRow : cells) {
+    std::string row;
+    for (std::size_t column = 0; column < 3; ++column) {
+      row += cellsOfRow[column];
+      row.resize(std::max(row.size(), (column + 1) * KeypadCellWidth), ' ');
+    }
+    panel.lines.push_back({row.substr(0, row.find_last_not_of(' ') + 1), ""});
+  }
+  const char* editAction = mode == EditMode::DirectInput ? "type a new code" : "pick a new code";
+  panel.lines.push_back(
+      {keyNames([](const KeyText& key) { return normalizedKey(key) == KeyText(1, EditKey); }),
+       editAction});
+  panel.lines.push_back(
+      {keyNames([](const KeyText& key) { return normalizedKey(key) == KeyText(1, ReturnKey); }),
+       "back to the menu"});
+  return panel;
+}
+
+KeyPanel directCodeKeyPanel() {
+  return KeyPanel{"NEW CODE", {{"0-" + std::to_string(HighestDirectCode) + " Enter", "place it"}}};
+}
+
 InstructionCode askDirectCode(Console& console) {
+  console.showKeys(directCodeKeyPanel());
   for (;;) {
     console.setColor(TextColor);
     console.locate(DescriptionRow, 1);
@@ -146,6 +198,8 @@ void editProgram(Session& session) {
   const int robot = askRobotNumber(session, "FOR WHICH ROBOT");
   RobotProgram& program = session.workspace.robot(robot).program;
   drawScreen(session, robot);
+  const KeyPanel keys = gridKeyPanel(mode);
+  console.showKeys(keys);
 
   int x = 1;
   int y = 1;
@@ -175,15 +229,17 @@ void editProgram(Session& session) {
       }
       printCell(session, robot, x, y, CursorColor, Then::NewLine);
       console.setColor(TextColor);
-    } else if (c == U' ' && mode == EditMode::DirectInput) {
+    } else if (c == EditKey && mode == EditMode::DirectInput) {
       const InstructionCode code = askDirectCode(console);
       console.locate(DescriptionRow, 1);
       console.printText(std::string(PromptClearWidth, ' '), Then::Stay);
       padNextRedraw = code <= 9;
       program.at(x, y) = code;
-    } else if (c == U' ' && mode == EditMode::MenuSelect) {
+      console.showKeys(keys);
+    } else if (c == EditKey && mode == EditMode::MenuSelect) {
       padNextRedraw = composeInstruction(session, robot, x, y) <= 9;
-    } else if (c == U'Q') {
+      console.showKeys(keys);
+    } else if (c == ReturnKey) {
       console.setColor(TextColor);
       return;
     }

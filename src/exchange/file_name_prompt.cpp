@@ -1,6 +1,7 @@
 // The file-name prompt: the name is checked as typed, length first, then its characters.
 #include "exchange/file_name_prompt.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -33,6 +34,11 @@ void waitAfterMessage(Console& console) {
 
 std::optional<std::string> askFileName(Console& console, std::string_view headerLine,
                                        std::string_view extension) {
+  console.showKeys(KeyPanel{"FILE NAME",
+                            {{"", "Up to " + std::to_string(MaxNameLength) + " letters and digits,"},
+                             {"", "a letter first."},
+                             {"Enter", "use the name"},
+                             {"Enter alone", "cancel"}}});
   console.printText(headerLine, Then::NewLine);
   const std::u32string answer = askUpperLine(console, "(NO PUNCTUATION,8-LETTERS MAX):");
   if (answer.empty()) return std::nullopt;

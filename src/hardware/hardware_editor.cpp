@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_panel.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"
 #include "workspace/hardware_limits.h"
@@ -81,6 +82,47 @@ KeyText upperCased(KeyText key) {
   return key;
 }
 
+enum class HardwareCommand { None, LineBelow, LineAbove, Raise, Lower, Quit };
+
+// The keys of the screen once upper-cased: a cursor key (character 0 and its scan code) or
+// one character.
+struct HardwareKey {
+  bool extended;
+  char32_t code;
+  HardwareCommand command;
+};
+constexpr HardwareKey HardwareKeys[] = {
+    {true, scan::Up, HardwareCommand::LineAbove},  {true, scan::Down, HardwareCommand::LineBelow},
+    {true, scan::Right, HardwareCommand::Raise},   {true, scan::Left, HardwareCommand::Lower},
+    {false, U'+', HardwareCommand::Raise},         {false, U'=', HardwareCommand::Raise},
+    {false, U'-', HardwareCommand::Lower},         {false, U'Q', HardwareCommand::Quit},
+};
+
+HardwareCommand commandOf(const KeyText& key) {
+  const KeyText upper = upperCased(key);
+  for (const HardwareKey& entry : HardwareKeys) {
+    if (entry.extended ? upper == extendedKey(entry.code) : upper == KeyText(1, entry.code)) {
+      return entry.command;
+    }
+  }
+  return HardwareCommand::None;
+}
+
+// The panel names every key that commandOf gives a command, Alt+F keys included.
+KeyPanel hardwareKeyPanel() {
+  auto keysFor = [](HardwareCommand command) {
+    return keyNames([command](const KeyText& key) { return commandOf(key) == command; });
+  };
+  return KeyPanel{"HARDWARE EDITOR",
+                  {
+                      {keysFor(HardwareCommand::LineAbove), "line above"},
+                      {keysFor(HardwareCommand::LineBelow), "line below"},
+                      {keysFor(HardwareCommand::Raise), "raise"},
+                      {keysFor(HardwareCommand::Lower), "lower"},
+                      {keysFor(HardwareCommand::Quit), "quit"},
+                  }};
+}
+
 // The step is taken in int, wider than the stored 16 bits, so a value beyond a limit (read
 // from a file) lands on that limit instead of wrapping round to the other end of the range.
 void stepValue(std::int16_t& value, const HardwareLimit& limit, int direction) {
@@ -108,25 +150,19 @@ void editHardware(Session& session) {
   const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
   HardwareSettings& hardware = session.workspace.robot(robotNumber).hardware;
   console.clearScreen();
+  console.showKeys(hardwareKeyPanel());
   int selectedLine = 1;
   console.setColor(NormalColor);
   for (;;) {
     drawHardwareScreen(console, hardware, selectedLine);
-    KeyText key = upperCased(console.waitKey());
-    if (isExtendedKey(key)) {
-      switch (key[1]) {
-        case scan::Down: ++selectedLine; break;
-        case scan::Up: --selectedLine; break;
-        case scan::Left: key = U"-"; break;
-        case scan::Right: key = U"+"; break;
-        default: break;
-      }
-    }
+    const HardwareCommand command = commandOf(console.waitKey());
+    if (command == HardwareCommand::LineBelow) ++selectedLine;
+    if (command == HardwareCommand::LineAbove) --selectedLine;
     if (selectedLine < 1) selectedLine += LineCount;
     if (selectedLine > LineCount) selectedLine -= LineCount;
     const HardwareLine& line = HardwareLines[selectedLine - 1];
-    if (key == U"+" || key == U"=") stepValue(hardware.*line.limit.field, line.limit, +1);
-    if (key == U"-") stepValue(hardware.*line.limit.field, line.limit, -1);
-    if (key == U"Q") return;
+    if (command == HardwareCommand::Raise) stepValue(hardware.*line.limit.field, line.limit, +1);
+    if (command == HardwareCommand::Lower) stepValue(hardware.*line.limit.field, line.limit, -1);
+    if (command == HardwareCommand::Quit) return;
   }
 }

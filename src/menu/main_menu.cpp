@@ -59,9 +59,17 @@ std::string inCapitals(std::string text) {
   return text;
 }
 
+// The menu's keys: a choice typed at the prompt, and the last one, which quits.
+KeyPanel menuKeyPanel() {
+  const std::string quit = std::to_string(ChoiceCount);
+  return KeyPanel{"MAIN MENU", {{"1-" + quit + " Enter", "run that choice"},
+                                {quit + " Enter", "save all and end"}}};
+}
+
 // Draws the menu and asks until a whole number from 1 to 13 is typed. A notice goes on row
 // 25, which the menu itself never uses.
 int askMenuChoice(Console& console, const std::string& notice) {
+  console.showKeys(menuKeyPanel());
   for (;;) {
     console.clearScreen();
     console.resetTextMode();
@@ -99,6 +107,9 @@ void showErrorLines(Console& console, const ErrorCode& failure) {
 // Where the trap ends the run: it pauses like a PC program about to exit, and the exit
 // status and the message on standard error say what went wrong.
 RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
+  KeyPanel keys = anyKeyPanel("ERROR", "end now");
+  keys.lines.push_back({"", "It ends by itself in 10 s."});
+  console.showKeys(keys);
   showErrorLines(console, failure);
   console.printText("EXITING PROGRAM...", Then::NewLine);
   console.pause(10);
@@ -112,6 +123,7 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
 // code, presses a key, and is back at the menu with the workspace as it was before.
 void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before) {
   session.workspace = before;
+  session.console.showKeys(anyKeyPanel("ERROR", "back to the menu"));
   showErrorLines(session.console, failure);
   session.console.printText("PRESS ANY KEY TO CONTINUE:", Then::NewLine);
   session.console.waitKey();
@@ -125,6 +137,8 @@ std::optional<RunOutcome> saveAtQuit(Session& session) {
   const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(session.workspace);
   if (failures.empty()) return RunOutcome{0, {}};
   Console& console = session.console;
+  console.showKeys(KeyPanel{"QUIT WITHOUT SAVING?",
+                            {{"Y", "end without the rest"}, {"any other key", "back to the menu"}}});
   showErrorLines(console, failures.front());
   console.printText("QUIT WITHOUT SAVING? (Y/N)", Then::NewLine);
   const KeyText key = console.waitKey();

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view PressAnyKey = "PRESS ANY KEY TO CONTINUE:";
 
+const KeyPanel ListingKeys = anyKeyPanel("FILE LISTING", "back to the menu");
+
 // The whole part of v x 101 for v = state / 2^24, worked out on the state in integers:
 // a single cannot hold state x 101 exactly and could round up to the next code.
 InstructionCode randomCode(RandomGenerator& random) {
@@ -31,11 +33,13 @@ void restoreDefaultProgram(Session& session) {
 // here, so the menu does not see it.
 void listRobotProgramFiles(Session& session) {
   session.console.runShellCommand("DIR *.ZRV /P");
+  session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
 void listBareProgramFiles(Session& session) {
   session.console.runShellCommand("DIR *.MOX /P");
+  session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
@@ -49,6 +53,7 @@ void randomizeProgram(Session& session) {
 }
 
 void listAllFiles(Session& session) {
+  session.console.showKeys(ListingKeys);
   session.console.listFiles();
   session.console.printText(PressAnyKey, Then::NewLine);
   session.console.waitKey();
@@ -60,6 +65,7 @@ void viewProgram(Session& session) {
   console.resetTextMode();
   const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");
   drawProgramView(console, robotNumber, session.workspace.robot(robotNumber).program);
+  console.showKeys(anyKeyPanel("PROGRAM VIEW", "back to the menu"));
   console.printText("", Then::NewLine);
   console.printText("", Then::NewLine);
   console.printText(PressAnyKey, Then::NewLine);

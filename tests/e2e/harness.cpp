@@ -30,8 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int ScreenRows = 25;
-constexpr int ScreenColumns = 80;
 // Longer than the program's wait for the rest of an escape sequence, so a lone Esc is
 // never read as the start of the next key's sequence.
 constexpr milliseconds EscapeGap{150};
@@ -152,9 +150,9 @@ const VTermScreenCallbacks screenCallbacks = [] {
 EditorProcess::EditorProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::filesystem::path& folder,
                              const std::filesystem::path& stderrFile,
-                             const Environment& environment)
+                             const Environment& environment, WindowSize windowSize)
     : stderrFile_(stderrFile) {
-  vt_ = vterm_new(ScreenRows, ScreenColumns);
+  vt_ = vterm_new(windowSize.rows, windowSize.columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &VTermCallbacks::output, this);
   screen_ = vterm_obtain_screen(vt_);
@@ -166,8 +164,8 @@ EditorProcess::EditorProcess(const std::string& program, const std::vector<std::
   const std::string folderText = folder.string();
   const std::string stderrText = stderrFile.string();
   winsize size{};
-  size.ws_row = ScreenRows;
-  size.ws_col = ScreenColumns;
+  size.ws_row = static_cast<unsigned short>(windowSize.rows);
+  size.ws_col = static_cast<unsigned short>(windowSize.columns);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
@@ -585,12 +583,12 @@ void E2eTest::writeWorkspace(int robots) const {
 }
 
 EditorProcess& E2eTest::startEditor(const std::vector<std::string>& args,
-                                    const Environment& environment) {
+                                    const Environment& environment, WindowSize size) {
   editor_.reset();
   ++editorRuns_;
   editor_ = std::make_unique<EditorProcess>(
       ZOZIZAVI_BINARY, args, folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"),
-      environment);
+      environment, size);
   return *editor_;
 }
 

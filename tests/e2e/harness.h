@@ -1,4 +1,5 @@
-// End-to-end harness: runs the real zozizavi under a pseudo-terminal of 80 x 25, decodes
+// End-to-end harness: runs the real zozizavi under a pseudo-terminal (80 x 25 unless a
+// scenario asks for another size), decodes
 // what it draws with libvterm into characters and colours, types keys the way a terminal
 // sends them, and waits for the screen to show something, with a deadline, never by sleeping.
 //
@@ -72,6 +73,12 @@ struct CursorPosition {
 };
 std::ostream& operator<<(std::ostream& out, const CursorPosition& position);
 
+// The size of the terminal window a program starts in.
+struct WindowSize {
+  int rows = 25;
+  int columns = 80;
+};
+
 // Changes to a child's environment: "NAME=value" sets a variable, "NAME" alone removes it
 // ({"TERM=xterm"} for a terminal of eight colours, {"LANG", "LC_ALL"} for no locale).
 using Environment = std::vector<std::string>;
@@ -82,7 +89,7 @@ class EditorProcess {
   // Starts program with args in folder; its standard error goes to stderrFile.
   EditorProcess(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& folder, const std::filesystem::path& stderrFile,
-                const Environment& environment = {});
+                const Environment& environment = {}, WindowSize size = {});
   ~EditorProcess();
   EditorProcess(const EditorProcess&) = delete;
   EditorProcess& operator=(const EditorProcess&) = delete;
@@ -233,9 +240,9 @@ class E2eTest : public ::testing::Test {
   // The record of values, written as the program writes one.
   static std::string recordText(const std::vector<int>& values);
 
-  // Starts zozizavi in the folder under an 80 x 25 pseudo-terminal.
+  // Starts zozizavi in the folder under an 80 x 25 pseudo-terminal, or one of the size given.
   EditorProcess& startEditor(const std::vector<std::string>& args = {},
-                             const Environment& environment = {});
+                             const Environment& environment = {}, WindowSize size = {});
   // Runs zozizavi without a terminal (for --help and the like).
   CommandResult runEditorCommand(const std::vector<std::string>& args);
   // Runs zozizavi-init in the folder, without a terminal.

@@ -1,5 +1,7 @@
 #include "scripted_terminal.h"
 
+#include <sstream>
+
 #include "console/text_screen.h"
 
 ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
@@ -43,6 +45,26 @@ KeyText ScriptedTerminal::readKey(int timeoutMs) {
   KeyText key = std::move(keys_.front());
   keys_.pop_front();
   return key;
+}
+
+void ScriptedTerminal::showKeyPanel(const std::vector<KeyPanel>& sections) { keyPanel = sections; }
+
+std::vector<std::string> ScriptedTerminal::keyPanelHeadings() const {
+  std::vector<std::string> headings;
+  for (const KeyPanel& section : keyPanel) headings.push_back(section.heading);
+  return headings;
+}
+
+std::vector<std::string> ScriptedTerminal::keyPanelKeyNames(std::string_view heading) const {
+  std::vector<std::string> names;
+  for (const KeyPanel& section : keyPanel) {
+    if (section.heading != heading) continue;
+    for (const KeyPanelLine& line : section.lines) {
+      std::istringstream words(line.keys);
+      for (std::string word; words >> word;) names.push_back(word);
+    }
+  }
+  return names;
 }
 
 std::string trimmedRow(const TextScreen& screen, int row) {

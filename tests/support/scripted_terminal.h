@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_panel.h"
 #include "console/terminal.h"
 
 struct ScriptExhausted : std::runtime_error {
@@ -29,6 +30,11 @@ class ScriptedTerminal : public Terminal {
   void present(const TextScreen&) override { ++presents; }
   KeyText readKey(int timeoutMs) override;
   void bell() override { ++bells; }
+  void showKeyPanel(const std::vector<KeyPanel>& sections) override;
+  // The headings of the key panel's sections as last given, and the key names of the lines
+  // (every word of their keys) of the section with that heading; empty when it is not shown.
+  std::vector<std::string> keyPanelHeadings() const;
+  std::vector<std::string> keyPanelKeyNames(std::string_view heading) const;
 
   std::size_t keysLeft() const { return keys_.size(); }
 
@@ -36,6 +42,8 @@ class ScriptedTerminal : public Terminal {
   int presents = 0;
   // The timeouts of the timed waits that found no key, in milliseconds.
   std::vector<int> timedWaits;
+  // The key panel's sections as the console last gave them.
+  std::vector<KeyPanel> keyPanel;
 
  private:
   std::deque<KeyText> keys_;

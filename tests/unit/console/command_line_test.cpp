@@ -56,6 +56,45 @@ TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
   }
 }
 
+// A program's own options come before the operand (or "--"); elsewhere, or an option of
+// another program, they are refused like any other argument that starts with "-".
+TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeTheOperand) {
+  using Request = CommandLine::Request;
+  const struct {
+    std::vector<std::string> args;
+    Request request;
+    bool given;
+    const char* operand;  // nullptr for none
+  } cases[] = {
+      {{"--no-key-panel"}, Request::Run, true, nullptr},
+      {{"--no-key-panel", "robots"}, Request::Run, true, "robots"},
+      {{"--no-key-panel", "--no-key-panel"}, Request::Run, true, nullptr},
+      {{"--no-key-panel", "--", "-x"}, Request::Run, true, "-x"},
+      {{"--", "--no-key-panel"}, Request::Run, false, "--no-key-panel"},
+      {{"robots"}, Request::Run, false, "robots"},
+      {{"robots", "--no-key-panel"}, Request::Refused, false, nullptr},
+      {{"--no-key-panel", "--help"}, Request::Refused, false, nullptr},
+      {{"--no-key-panel", "a", "b"}, Request::Refused, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "zozizavi");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const CommandLine line = parseCommandLine(static_cast<int>(args.size()), argv.data(), {"--no-key-panel"});
+    EXPECT_EQ(line.request, c.request) << c.args[0];
+    if (c.request != Request::Run) continue;
+    EXPECT_EQ(line.has("--no-key-panel"), c.given) << c.args[0];
+    EXPECT_EQ(line.options.size(), c.given ? 1u : 0u) << c.args[0];
+    ASSERT_EQ(line.operand.has_value(), c.operand != nullptr) << c.args[0];
+    if (c.operand) {
+      EXPECT_EQ(*line.operand, c.operand);
+    }
+  }
+  EXPECT_EQ(parse({"--no-key-panel"}).request, Request::Refused) << "not an option of every program";
+}
+
 TEST(ShellQuoted, QuotesOnlyWhatAShellWouldSplitOrExpand) {
   EXPECT_EQ(shellQuoted("robots"), "robots");
   EXPECT_EQ(shellQuoted("/home/ann/robots-2"), "/home/ann/robots-2");

@@ -188,7 +188,11 @@ TEST_F(DirCommand, ShellCharactersInAPatternAreOnlyCharacters) {
 // page shows 23 lines and the prompt, so nothing scrolls away unseen.
 TEST_F(DirCommand, SlashPPausesAfterEachScreenful) {
   for (int i = 0; i < 45; ++i) {
-    file("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ZRV");
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "F" + string&&.
+    std::string name = i < 10 ? "F0" : "F";
+    name += std::to_string(i);
+    name += ".ZRV";
+    file(name);
   }
   console.locate(15, 1);
   terminal.type("ab");

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_panel.h"
 #include "editor/instruction_codes.h"
 #include "menu/session.h"
 #include "support/scripted_terminal.h"
@@ -284,6 +286,62 @@ TEST_F(GridEditorFixture, ComposedBlankOverALongerCodeLeavesNoStrayDigit) {
   term.type("2\r" "2\r" " 34");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(cellText(1, 1), " 0  ");
+}
+
+}  // namespace
+
+namespace {
+
+// What one key did in the grid from cell (2, 2): the screen it left, and whether it ended
+// the editor or opened an entry (the entry takes the Q that follows and waits on).
+struct GridOutcome {
+  std::vector<ScreenCell> cells;
+  bool left = false;
+  bool opensEntry = false;
+  std::vector<std::string> panelKeys;
+  bool operator==(const GridOutcome& other) const {
+    return cells == other.cells && left == other.left && opensEntry == other.opensEntry;
+  }
+};
+
+GridOutcome pressInTheGrid(const KeyText* key) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  Session session{console, {}, {}};
+  session.workspace.robotCount = 1;
+  terminal.type("1\r" "1\r" "3");
+  if (key != nullptr) terminal.press(*key);
+  terminal.type("Q");
+  GridOutcome outcome;
+  try {
+    editProgram(session);
+    outcome.left = terminal.keysLeft() != 0;
+  } catch (const ScriptExhausted&) {
+    outcome.opensEntry = true;
+  }
+  for (int row = 1; row <= TextScreen::Rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      outcome.cells.push_back(console.screen().cell(row, column));
+    }
+  }
+  outcome.panelKeys = terminal.keyPanelKeyNames("GRID EDITOR");
+  return outcome;
+}
+
+// The panel of the grid names every key that does something there, and only those.
+TEST(GridKeyPanel, NamesEveryKeyTheGridActsOnAndNoOther) {
+  const GridOutcome untouched = pressInTheGrid(nullptr);
+  ASSERT_FALSE(untouched.panelKeys.empty());
+  for (const char* name : {"Home", "PgDn", "7", "3", "SPACE", "Q"}) {
+    EXPECT_NE(std::find(untouched.panelKeys.begin(), untouched.panelKeys.end(), name),
+              untouched.panelKeys.end()) << name;
+  }
+  for (const KeyText& key : everyKey()) {
+    const bool actsOnIt = !(pressInTheGrid(&key) == untouched);
+    const std::vector<std::string>& named = untouched.panelKeys;
+    const bool inPanel = std::find(named.begin(), named.end(), keyName(key)) != named.end();
+    EXPECT_EQ(actsOnIt, inPanel) << keyName(key);
+  }
 }
 
 }  // namespace

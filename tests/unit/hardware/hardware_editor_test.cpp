@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,61 @@ TEST_F(HardwareScreen, FiguresOfMoreThanSevenDigitsShowInTheSinglesForm) {
     edit(c.hardware, {});
     EXPECT_EQ(row(3).substr(44), c.weightRow);
     EXPECT_EQ(row(6).substr(44), c.heatRow);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What one key did on the hardware screen of values away from their limits: the screen and
+// the values it left, and whether it ended the editor.
+struct HardwareOutcome {
+  std::vector<ScreenCell> cells;
+  HardwareSettings hardware;
+  bool left = false;
+  std::vector<std::string> panelKeys;
+  bool operator==(const HardwareOutcome& other) const {
+    return cells == other.cells && left == other.left &&
+           hardware.chassisType == other.hardware.chassisType;
+  }
+};
+
+HardwareOutcome pressOnTheHardware(const KeyText* key) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  Session session{console, {}, {}};
+  session.workspace.robotCount = 1;
+  session.workspace.robot(1).hardware = with(3, 3, 10, 10, 100);
+  terminal.type("1\r");
+  if (key != nullptr) terminal.press(*key);
+  terminal.type("Q");
+  editHardware(session);
+  HardwareOutcome outcome;
+  outcome.left = terminal.keysLeft() != 0;
+  outcome.hardware = session.workspace.robot(1).hardware;
+  for (int row = 1; row <= TextScreen::Rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      outcome.cells.push_back(console.screen().cell(row, column));
+    }
+  }
+  outcome.panelKeys = terminal.keyPanelKeyNames("HARDWARE EDITOR");
+  return outcome;
+}
+
+// The panel names every key that does something on the screen (the Alt+F keys that act as
+// cursor keys too), and only those.
+TEST(HardwareKeyPanel, NamesEveryKeyTheScreenActsOnAndNoOther) {
+  const HardwareOutcome untouched = pressOnTheHardware(nullptr);
+  for (const char* name : {"Up", "Alt+F1", "Alt+F4", "Alt+F6", "Alt+F9", "=", "Q"}) {
+    EXPECT_NE(std::find(untouched.panelKeys.begin(), untouched.panelKeys.end(), name),
+              untouched.panelKeys.end()) << name;
+  }
+  for (const KeyText& key : everyKey()) {
+    const bool actsOnIt = !(pressOnTheHardware(&key) == untouched);
+    const std::vector<std::string>& named = untouched.panelKeys;
+    const bool inPanel = std::find(named.begin(), named.end(), keyName(key)) != named.end();
+    EXPECT_EQ(actsOnIt, inPanel) << keyName(key);
   }
 }
 
