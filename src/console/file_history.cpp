@@ -20,7 +20,8 @@
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
-#include "console/number_files.h"
+#include "console/number_file_reader.h"
+#include "console/temporary_files.h"
 #include "console/working_folder.h"
 
 #ifndef ZOZIZAVI_HISTORY_LIMIT
@@ -236,7 +237,7 @@ int makeFolders(const std::string& folder, mode_t mode) {
   if (parent != folder && parent != "." && parent != "/") {
     if (const int failure = makeFolders(parent, mode); failure != 0) return failure;
   }
-  if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  if (fileSystemCalls().mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
   return 0;
 }
 

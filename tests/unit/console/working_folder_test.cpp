@@ -30,10 +30,10 @@ TEST(EnterFolder, ChangesIntoAFolderAndRefusesWhatIsNone) {
 TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
   TempFolder folder;
   {
-    const FolderLock first = FolderLock::lockCurrentFolder();
+    const FolderLock first = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
     ASSERT_EQ(first.state(), FolderLock::State::Held);
     // Locks belong to an open folder, not to a process: a second open is refused too.
-    const FolderLock second = FolderLock::lockCurrentFolder();
+    const FolderLock second = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
     EXPECT_EQ(second.state(), FolderLock::State::InUse);
     EXPECT_EQ(second.holder(), getpid());
     // The system keeps the first 15 characters of a program's name.
@@ -42,10 +42,10 @@ TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
     // Another folder is free.
     std::filesystem::create_directory(folder.path() / "other");
     ASSERT_EQ(chdir("other"), 0);
-    EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+    EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
     ASSERT_EQ(chdir(".."), 0);
   }
-  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+  EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
 }
 
 // Where the folder cannot be opened (entered but not read), only the max file's lock keeps
@@ -57,14 +57,14 @@ TEST(FolderLock, TheMaxFileIsLockedTooAndAPipeThereIsPassedOver) {
   const int other = ::open("ZRVMAX.DAT", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-  const FolderLock refused = FolderLock::lockCurrentFolder();
+  const FolderLock refused = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
   EXPECT_EQ(refused.state(), FolderLock::State::InUse);
   EXPECT_EQ(refused.holder(), getpid());
   ::close(other);
 
   std::filesystem::remove("ZRVMAX.DAT");
   ASSERT_EQ(::mkfifo("ZRVMAX.DAT", 0600), 0);
-  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+  EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
 }
 
 }  // namespace
