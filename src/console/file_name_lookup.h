@@ -1,5 +1,5 @@
-// Names of the current folder found without regard to letter case, as the PC's file system
-// found them: a data file typed "robot.zrv" is the ROBOT.ZRV on disk.
+// Names of the current folder found without regard to letter case: a data file typed
+// "robot.zrv" is the ROBOT.ZRV on disk.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The reader of data files of numbers: items separated by commas, blanks or line ends, read
-// one by one as integers or singles, leniently as the PC's program read them. Only plain
-// files are read: a pipe, a device or a socket of the name gives error 75 at once.
+// one by one as integers or singles. Only plain files are read: a pipe, a device or a
+// socket of the name gives error 75 at once.
 #pragma once
 
 #include <cstdint>

@@ -64,12 +64,6 @@ long temporaryOwner(std::string_view name, const WrittenFileNames& written) {
   return inner && inner->owner > 0 && written.holds(inner->name) ? parts->owner : 0;
 }
 
-// Whether the temporary's writer no longer runs, so that it was left for good.
-bool writerEnded(long owner) {
-  if (owner <= 0 || owner == ::getpid()) return false;
-  return ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
-}
-
 bool removeIfPlainFile(const std::string& path) {
   struct stat info;
   if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -96,7 +90,7 @@ int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNam
   while (const dirent* entry = fileSystemCalls().readdir(listing)) {
     // Only the file's own temporaries: ".NAME.PID.N.tmp" with NAME the target's name.
     const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix) || !writerEnded(temporaryOwner(name, written))) continue;
+    if (!name.starts_with(prefix) || !writerHasEnded(temporaryOwner(name, written))) continue;
     const std::string_view rest = name.substr(prefix.size());
     if (std::count(rest.begin(), rest.end(), '.') == 2) stale.emplace_back(name);
   }
@@ -109,6 +103,16 @@ int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNam
 }
 
 }  // namespace
+
+long temporaryWriter(std::string_view name) {
+  const std::optional<TemporaryParts> parts = partsOfTemporary(name);
+  return parts ? parts->owner : 0;
+}
+
+bool writerHasEnded(long writer) {
+  if (writer <= 0 || writer == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
 
 bool WrittenFileNames::holds(std::string_view name) const {
   return std::any_of(endings.begin(), endings.end(),
@@ -145,7 +149,7 @@ int removeStaleTemporaries(const WrittenFileNames& written) {
       removed += removeStaleTemporariesOfTarget(name, written);
     }
     // Only a writer that no longer runs has left its temporary for good.
-    if (!writerEnded(owner)) continue;
+    if (!writerHasEnded(owner)) continue;
     if (removeIfPlainFile(name)) ++removed;
   }
   return removed;

@@ -20,6 +20,13 @@ struct WrittenFileNames {
 // removeStaleTemporaries knows files by it.
 std::string temporaryNameFor(const std::string& name, int attempt);
 
+// The process number in a name of the temporary pattern, whatever its NAME, or 0 for a name
+// of another shape: for a folder that holds nothing but the program's own files.
+long temporaryWriter(std::string_view name);
+
+// Whether the process that wrote a temporary no longer runs, so that it was left for good.
+bool writerHasEnded(long writer);
+
 // Removes the temporaries (".NAME.PID.N.tmp" for a NAME among written) that writers of
 // processes that no longer run left in the current folder when they were killed, and
 // those beside the files that links of the folder point to; returns how many.

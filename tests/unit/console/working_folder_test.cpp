@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "console/file_system_calls.h"
 #include "temp_folder.h"
 
 namespace {
@@ -65,6 +67,49 @@ TEST(FolderLock, TheMaxFileIsLockedTooAndAPipeThereIsPassedOver) {
   std::filesystem::remove("ZRVMAX.DAT");
   ASSERT_EQ(::mkfifo("ZRVMAX.DAT", 0600), 0);
   EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
+}
+
+// The lock call failing for each of its causes: held by someone the lock table does not
+// name, a file system without such locks (which must not keep the user out), and a signal
+// that cuts the call short, after which it is tried again.
+int flockFailuresLeft = 0;
+int flockFailure = 0;
+
+TEST(FolderLock, ARefusedLockIsInUseOrUnsupportedByItsCause) {
+  struct Case {
+    const char* label;
+    int errnoValue;
+    int failures;
+    FolderLock::State expected;
+  };
+  const Case cases[] = {
+      {"held elsewhere", EWOULDBLOCK, 1, FolderLock::State::InUse},
+      {"no locks", ENOLCK, 2, FolderLock::State::Unsupported},
+      {"interrupted", EINTR, 1, FolderLock::State::Held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    folder.write("ZRVMAX.DAT", "1\r\n");
+    const FileSystemCalls saved = fileSystemCalls();
+    flockFailuresLeft = c.failures;
+    flockFailure = c.errnoValue;
+    fileSystemCalls().flock = [](int fd, int operation) {
+      if (flockFailuresLeft == 0) return systemFileCalls().flock(fd, operation);
+      --flockFailuresLeft;
+      errno = flockFailure;
+      return -1;
+    };
+    {
+      const FolderLock lock = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
+      EXPECT_EQ(lock.state(), c.expected);
+      if (c.expected == FolderLock::State::InUse) {
+        EXPECT_EQ(lock.holderText(), "another process");
+      }
+    }
+    fileSystemCalls() = saved;
+    EXPECT_EQ(flockFailuresLeft, 0);
+  }
 }
 
 }  // namespace
