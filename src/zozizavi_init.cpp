@@ -2,7 +2,6 @@
 // robot file with the default program and the standard hardware for each robot the max
 // file counts, and MOX.TXT, the code reference. It makes only missing files and never
 // replaces one, so running it on a workspace in use is safe.
-
 #include <cerrno>
 #include <cstring>
 #include <iostream>
