@@ -13,6 +13,7 @@
 #include "console/file_history.h"
 #include "console/working_folder.h"
 #include "menu/main_menu.h"
+#include "workspace/file_names.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   }
   // Two sessions on one folder would each write back their own robots at quit, the last
   // one silently undoing the other's work.
-  const FolderLock lock = FolderLock::lockCurrentFolder();
+  const FolderLock lock = FolderLock::lockCurrentFolder(MaxFileName);
   if (lock.state() == FolderLock::State::InUse) {
     printError(currentFolderAbsolute() + " is in use by " + lock.holderText() +
                "; nothing was read or written");

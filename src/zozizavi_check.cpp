@@ -18,6 +18,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/error_code.h"
+#include "console/file_system_calls.h"
 #include "console/number_files.h"
 #include "console/rewrite_journal.h"
 #include "console/working_folder.h"
@@ -317,9 +318,10 @@ Status checkWorkspace(const std::string& prefix) {
 }
 
 Status checkFolder(const std::string& folder) {
-  const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const FileSystemCalls& calls = fileSystemCalls();
+  const int home = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (const std::string refusal = enterFolder(folder); !refusal.empty()) {
-    if (home >= 0) ::close(home);
+    if (home >= 0) calls.close(home);
     std::cerr << "zozizavi-check: " << refusal << "\n";
     return Unreadable;
   }
@@ -332,13 +334,15 @@ Status checkFolder(const std::string& folder) {
     std::cerr << "zozizavi-check: cannot go back to the starting folder\n";
     std::exit(Unreadable);
   }
-  ::close(home);
+  calls.close(home);
   return status;
 }
 
 Status checkArgument(const std::string& argument) {
   struct stat info;
-  if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return checkFolder(argument);
+  if (fileSystemCalls().stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return checkFolder(argument);
+  }
   const FileKind kind = isBareProgramName(argument) ? FileKind::BareProgram : FileKind::Robot;
   return checkProgramFile("", argument, kind);
 }

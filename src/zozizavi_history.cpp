@@ -15,6 +15,7 @@
 #include "console/file_history.h"
 #include "console/number_files.h"
 #include "console/working_folder.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_difference.h"
 
 namespace {
@@ -219,7 +220,7 @@ int printVersion(const Request& request) {
 
 int restoreVersion(const Request& request) {
   // Held until the end, so that no editor starts on the folder halfway.
-  const FolderLock lock = FolderLock::lockCurrentFolder();
+  const FolderLock lock = FolderLock::lockCurrentFolder(MaxFileName);
   if (lock.state() == FolderLock::State::InUse) {
     printError(currentFolderAbsolute() + " is in use by " + lock.holderText() +
                "; quit the editor first. Nothing was restored");

@@ -2,11 +2,8 @@
 // robot file with the default program and the standard hardware for each robot the max
 // file counts, and MOX.TXT, the code reference. It makes only missing files and never
 // replaces one, so running it on a workspace in use is safe.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -14,6 +11,7 @@
 
 #include "console/command_line.h"
 #include "console/error_code.h"
+#include "console/file_system_calls.h"
 #include "console/new_files.h"
 #include "console/number_files.h"
 #include "console/rewrite_journal.h"
@@ -25,7 +23,6 @@ namespace {
 
 constexpr const char* Usage =
     "usage: zozizavi-init [--robots N] [DIR] | --help | --version";
-constexpr const char* CodeReferenceName = "MOX.TXT";
 
 void printHelp() {
   std::cout
@@ -69,21 +66,13 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// A file of numbers written whole under a hidden name, then given its own name. Errors
-// name the file the user knows, not the hidden one.
+// A file of numbers made new: written whole under one hidden name, then given its own
+// name unless a file of that name is there; false when one is.
 template <typename Write>
 bool makeNumberFile(const std::string& name, Write write) {
-  const std::string hidden = hiddenNameFor(name);
-  try {
-    NumberFileWriter writer = NumberFileWriter::open(hidden);
-    write(writer);
-    writer.close();
-  } catch (const ErrorCode& failure) {
-    std::error_code ignored;
-    std::filesystem::remove(hidden, ignored);
-    throw ErrorCode(failure.code(), name);
-  }
-  return placeNewFile(hidden, name);
+  NumberFileWriter writer = NumberFileWriter::openNew(name);
+  write(writer);
+  return writer.close();
 }
 
 void note(Report& report, bool made, const std::string& name) {
@@ -210,7 +199,7 @@ int main(int argc, char** argv) {
   } catch (const ErrorCode& failure) {
     // The files made so far are whole and stay: a second run adds the rest. Where the
     // folder itself refuses new files, the folder is what the user must change.
-    if (::access(".", W_OK) != 0) {
+    if (fileSystemCalls().mayWrite(".") != 0) {
       const int why = errno;
       std::cerr << "zozizavi-init: cannot write in the folder " << currentFolderAbsolute() << ": "
                 << std::strerror(why) << "\n";

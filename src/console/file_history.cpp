@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,7 +19,8 @@
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
-#include "console/number_files.h"
+#include "console/number_file_reader.h"
+#include "console/temporary_files.h"
 #include "console/working_folder.h"
 
 #ifndef ZOZIZAVI_HISTORY_LIMIT
@@ -205,26 +205,12 @@ void sortNewestFirst(std::vector<FileVersion>& versions) {
                    [](const FileVersion& a, const FileVersion& b) { return a.keptAt > b.keptAt; });
 }
 
-// The process number in a writer's temporary ".NAME.PID.N.tmp", or 0.
-long temporaryOwner(std::string_view file) {
-  if (file.size() < 8 || file.front() != '.' || !file.ends_with(".tmp")) return 0;
-  file.remove_suffix(4);
-  const std::size_t attemptDot = file.rfind('.');
-  if (attemptDot == std::string_view::npos || !digitsAt(file, attemptDot + 1, 1)) return 0;
-  const std::size_t pidDot = file.rfind('.', attemptDot - 1);
-  if (pidDot == std::string_view::npos || pidDot < 2) return 0;
-  const std::size_t digits = attemptDot - pidDot - 1;
-  if (digits == 0 || digits > 9 || !digitsAt(file, pidDot + 1, digits)) return 0;
-  return std::atol(std::string(file.substr(pidDot + 1, digits)).c_str());
-}
-
-// Half-written versions of runs that were killed.
+// Half-written versions of runs that were killed: the folder holds the program's own files.
 void removeStaleTemporariesIn(const std::string& folder) {
   for (const std::string& file : folderNames(folder)) {
-    const long owner = temporaryOwner(file);
-    if (owner <= 0 || owner == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
-    fileSystemCalls().unlink((folder + "/" + file).c_str());
+    if (writerHasEnded(temporaryWriter(file))) {
+      fileSystemCalls().unlink((folder + "/" + file).c_str());
+    }
   }
 }
 
@@ -236,7 +222,7 @@ int makeFolders(const std::string& folder, mode_t mode) {
   if (parent != folder && parent != "." && parent != "/") {
     if (const int failure = makeFolders(parent, mode); failure != 0) return failure;
   }
-  if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  if (fileSystemCalls().mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
   return 0;
 }
 

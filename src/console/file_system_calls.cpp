@@ -2,6 +2,7 @@
 #include "console/file_system_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,8 @@ constexpr FileSystemCalls realCalls{
     },
     [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
     [](const char* from, const char* to) { return ::link(from, to); },
+    [](int fd, int operation) { return ::flock(fd, operation); },
+    [](const char* path, struct statvfs* info) { return ::statvfs(path, info); },
 };
 
 }  // namespace

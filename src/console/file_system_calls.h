@@ -1,11 +1,27 @@
-// The operating-system calls the data files make, gathered in one table so that a test can
-// replace any of them (a disk that fills up after some bytes, a rename that fails, a folder
-// that cannot be read) and see what the files do about it. The program itself always uses
+// The operating-system calls the program makes on files and folders (the data files, the
+// folder lock, the listings, the tools), gathered in one table so that a test can replace
+// any of them (a disk that fills up after some bytes, a rename that fails, a folder that
+// cannot be read, a lock refused) and see what the program does about it. The program itself always uses
 // the real calls.
+//
+// The calls on files and folders that stay outside the table, each for its reason:
+//   chdir (enterFolder): the folder is entered once, before any file is read or written.
+//   getcwd (currentFolderAbsolute, currentFolderPath): the process's own record of the
+//     folder's path, not a file of it.
+//   umask (the writer's newFileMode): process state, read and put back at once.
+//   fcntl F_DUPFD_CLOEXEC and poll (the reader of standard input): a copy of the program's
+//     standard input, and the wait for a pipe that another program left without blocking.
+//   /proc/locks, /proc/PID/comm (working_folder.cpp): the system's own tables, read
+//     through std::ifstream, never the user's files.
+//   access X_OK, realpath (command_line.cpp): where the programs themselves are installed.
+//   fchdir (zozizavi-check): back to the folder it started in after checking another.
+//   std::ofstream (make_code_reference): a tool of the build, which writes the code
+//     reference into the build folder.
 #pragma once
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -42,6 +58,10 @@ struct FileSystemCalls {
   int (*mkdir)(const char* path, mode_t mode);
   // A second name for a file; EPERM, ENOTSUP or ENOSYS where the file system has none.
   int (*link)(const char* from, const char* to);
+  // An advisory lock on an open file (flock(2)); EWOULDBLOCK when another holds it.
+  int (*flock)(int fd, int operation);
+  // The free room of the file system that holds path.
+  int (*statvfs)(const char* path, struct statvfs* info);
 };
 
 // The calls of the operating system itself.

@@ -12,12 +12,13 @@
 #include <memory>
 
 #include "console/error_code.h"
+#include "console/file_system_calls.h"
 #include "console/utf8.h"
 
 namespace {
 
 struct FolderCloser {
-  void operator()(DIR* folder) const { closedir(folder); }
+  void operator()(DIR* folder) const { fileSystemCalls().closedir(folder); }
 };
 
 [[noreturn]] void raiseFromErrno() { throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read)); }
@@ -49,12 +50,12 @@ std::u32string cutToWidth(std::u32string_view text, std::size_t width) {
 }
 
 std::vector<FolderEntry> readFolderEntries() {
-  const std::unique_ptr<DIR, FolderCloser> folder(opendir("."));
+  const FileSystemCalls& calls = fileSystemCalls();
+  const std::unique_ptr<DIR, FolderCloser> folder(calls.opendir("."));
   if (!folder) raiseFromErrno();
   std::vector<FolderEntry> entries;
   for (;;) {
-    errno = 0;
-    const dirent* found = readdir(folder.get());
+    const dirent* found = calls.readdir(folder.get());
     if (found == nullptr) {
       if (errno != 0) raiseFromErrno();
       break;
@@ -63,7 +64,7 @@ std::vector<FolderEntry> readFolderEntries() {
     if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
     // A link shows what it points to; a link to nothing shows as itself.
     struct stat info {};
-    if (stat(found->d_name, &info) != 0 && lstat(found->d_name, &info) != 0) {
+    if (calls.stat(found->d_name, &info) != 0 && calls.lstat(found->d_name, &info) != 0) {
       continue;  // gone since readdir saw it
     }
     FolderEntry entry;
@@ -85,7 +86,7 @@ std::u32string currentFolderPath() {
 
 long long bytesFreeForUser() {
   struct statvfs info {};
-  if (statvfs(".", &info) != 0) raiseFromErrno();
+  if (fileSystemCalls().statvfs(".", &info) != 0) raiseFromErrno();
   const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
                                    static_cast<unsigned long long>(info.f_frsize);
   constexpr auto Largest = static_cast<unsigned long long>(LLONG_MAX);

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "console/file_name_lookup.h"
 #include "console/file_system_calls.h"
-#include "console/number_files.h"
+#include "console/temporary_files.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void syncCurrentFolder() {
 std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
   const std::string found = resolveFileName(name);
   struct stat info;
-  if (::lstat(found.c_str(), &info) != 0) return std::nullopt;
+  if (fileSystemCalls().lstat(found.c_str(), &info) != 0) return std::nullopt;
   return found;
 }
 
@@ -89,7 +90,7 @@ std::string hiddenNameFor(const std::string& name) {
   for (int attempt = 0;; ++attempt) {
     std::string candidate = temporaryNameFor(name, attempt);
     struct stat info;
-    if (::lstat(candidate.c_str(), &info) != 0) return candidate;
+    if (fileSystemCalls().lstat(candidate.c_str(), &info) != 0) return candidate;
   }
 }
 

@@ -20,9 +20,9 @@
 #include <utility>
 
 #include "console/error_code.h"
+#include "console/file_name_lookup.h"
 #include "console/file_paths.h"
 #include "console/file_system_calls.h"
-#include "console/number_files.h"
 #include "console/working_folder.h"
 
 namespace {

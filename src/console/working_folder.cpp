@@ -1,5 +1,5 @@
 // Entering the working folder and locking it. The lock is flock(2) on the folder opened
-// for reading and on its ZRVMAX.DAT; /proc/locks tells which process holds it.
+// for reading and on its max file; /proc/locks tells which process holds it.
 #include "console/working_folder.h"
 
 #include <dirent.h>
@@ -45,18 +45,19 @@ bool parseLockLine(const std::string& line, LockLine& parsed) {
 // Whether the process has a file descriptor open on the file of this device and inode.
 bool processHoldsFile(pid_t pid, const struct stat& file) {
   const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* fds = ::opendir(folder.c_str());
+  const FileSystemCalls& calls = fileSystemCalls();
+  DIR* fds = calls.opendir(folder.c_str());
   if (fds == nullptr) return false;
   bool found = false;
-  while (const dirent* entry = ::readdir(fds)) {
+  while (const dirent* entry = calls.readdir(fds)) {
     struct stat info;
-    if (entry->d_name[0] != '.' && ::stat((folder + "/" + entry->d_name).c_str(), &info) == 0 &&
+    if (entry->d_name[0] != '.' && calls.stat((folder + "/" + entry->d_name).c_str(), &info) == 0 &&
         info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
       found = true;
       break;
     }
   }
-  ::closedir(fds);
+  calls.closedir(fds);
   return found;
 }
 
@@ -83,7 +84,7 @@ pid_t flockHolder(const struct stat& file) {
 
 std::string enterFolder(const std::string& folder) {
   struct stat info;
-  if (::stat(folder.c_str(), &info) != 0) {
+  if (fileSystemCalls().stat(folder.c_str(), &info) != 0) {
     if (errno == ENOENT) return "no such folder: " + folder;
     return "cannot reach the folder " + folder + ": " + std::strerror(errno);
   }
@@ -116,14 +117,14 @@ struct LockTry {
 LockTry lockOpened(int fd) {
   int result;
   do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
+    result = fileSystemCalls().flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return {FolderLock::State::Held, fd, 0};
   const int failure = errno;
   pid_t holder = 0;
   struct stat info;
-  if (failure == EWOULDBLOCK && ::fstat(fd, &info) == 0) holder = flockHolder(info);
-  ::close(fd);
+  if (failure == EWOULDBLOCK && fileSystemCalls().fstat(fd, &info) == 0) holder = flockHolder(info);
+  fileSystemCalls().close(fd);
   // Network file systems may refuse a lock (ENOLCK, EBADF, EINVAL): that is no reason to
   // refuse the user the editor.
   return {failure == EWOULDBLOCK ? FolderLock::State::InUse : FolderLock::State::Unsupported, -1,
@@ -132,12 +133,12 @@ LockTry lockOpened(int fd) {
 
 // The max file, the one workspace file the editor never replaces, so its inode lasts.
 // Only a plain file under its exact name: nothing here waits on a pipe or scans a folder.
-LockTry lockMaxFile() {
-  const int fd = openRetrying("ZRVMAX.DAT", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+LockTry lockMaxFile(const std::string& maxFileName) {
+  const int fd = openRetrying(maxFileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return {};
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  if (fileSystemCalls().fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    fileSystemCalls().close(fd);
     return {};
   }
   return lockOpened(fd);
@@ -147,14 +148,14 @@ LockTry lockMaxFile() {
 
 // The folder is locked, and the max file beside it: a folder that may be entered but not
 // read cannot be opened, and there the max file alone keeps a second editor out.
-FolderLock FolderLock::lockCurrentFolder() {
+FolderLock FolderLock::lockCurrentFolder(const std::string& maxFileName) {
   LockTry folder;
   const int folderFd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folderFd >= 0) folder = lockOpened(folderFd);
   if (folder.state == State::InUse) return FolderLock(State::InUse, -1, -1, folder.holder);
-  const LockTry maxFile = lockMaxFile();
+  const LockTry maxFile = lockMaxFile(maxFileName);
   if (maxFile.state == State::InUse) {
-    if (folder.fd >= 0) ::close(folder.fd);
+    if (folder.fd >= 0) fileSystemCalls().close(folder.fd);
     return FolderLock(State::InUse, -1, -1, maxFile.holder);
   }
   const bool held = folder.state == State::Held || maxFile.state == State::Held;
@@ -169,8 +170,8 @@ FolderLock::FolderLock(FolderLock&& other) noexcept
 }
 
 FolderLock::~FolderLock() {
-  if (folderFd_ >= 0) ::close(folderFd_);
-  if (maxFileFd_ >= 0) ::close(maxFileFd_);
+  if (folderFd_ >= 0) fileSystemCalls().close(folderFd_);
+  if (maxFileFd_ >= 0) fileSystemCalls().close(maxFileFd_);
 }
 
 std::string FolderLock::holderText() const {

@@ -15,8 +15,8 @@ std::string currentFolderAbsolute();
 // The advisory lock on the current folder, held until the object goes (the end of the
 // run). The folder itself is locked: its inode stays while files are replaced, and it
 // exists, and can be opened for reading, even where no workspace file can be written or
-// ZRVMAX.DAT is missing. ZRVMAX.DAT, which the editor never replaces, is locked as well,
-// so that a folder which may be entered but not read is kept to one editor too.
+// the max file is missing. The max file, which the editor never replaces, is locked as
+// well, so that a folder which may be entered but not read is kept to one editor too.
 class FolderLock {
  public:
   enum class State {
@@ -25,8 +25,9 @@ class FolderLock {
     Unsupported,  // the file system keeps no such locks: the run goes on without one
   };
 
-  // Tries once, without waiting.
-  static FolderLock lockCurrentFolder();
+  // Tries once, without waiting. maxFileName is the workspace's max file, the file of the
+  // folder the editor never replaces.
+  static FolderLock lockCurrentFolder(const std::string& maxFileName);
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&&) = delete;
   FolderLock(const FolderLock&) = delete;

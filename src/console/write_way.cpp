@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/file_name_lookup.h"
 #include "console/file_paths.h"
 #include "console/file_system_calls.h"
-#include "console/number_files.h"
 #include "console/rewrite_journal.h"
 
 namespace {

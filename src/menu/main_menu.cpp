@@ -187,7 +187,7 @@ RunOutcome startUp(Console& console) {
   Session session{console, {}, {}};
   // What writers killed in an earlier run left half made is of no use to anyone; a
   // rewrite in place that was cut short is completed before its file is read.
-  removeStaleTemporaries();
+  removeStaleTemporaries(WrittenFiles);
   std::string recoveryNotice;
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     if (recoveryNotice.empty()) recoveryNotice = inCapitals(recoveryLine(recovered));

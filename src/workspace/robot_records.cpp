@@ -6,16 +6,6 @@
 #include "console/number_files.h"
 #include "console/write_way.h"
 
-std::string workspaceFileName(int robotNumber) {
-  return "ZARVDAT" + std::to_string(robotNumber) + ".DAT";
-}
-
-std::vector<std::string> allWorkspaceFileNames() {
-  std::vector<std::string> names{MaxFileName};
-  for (int n = 1; n <= RobotCapacity; ++n) names.push_back(workspaceFileName(n));
-  return names;
-}
-
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
   for (int x = 1; x <= ProgramColumns; ++x) {
     for (int y = 1; y <= ProgramRows; ++y) robot.program.at(x, y) = reader.readInteger();

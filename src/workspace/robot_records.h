@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "workspace/file_names.h"
 #include "workspace/workspace.h"
 
 class NumberFileReader;
 class NumberFileWriter;
-
-inline constexpr const char* MaxFileName = "ZRVMAX.DAT";
-// "ZARVDAT" + n + ".DAT".
-std::string workspaceFileName(int robotNumber);
-// The max file and the robot files of a workspace of the full capacity: every name whose
-// half-done rewrite is completed at start.
-std::vector<std::string> allWorkspaceFileNames();
 
 // Items 145 to 149 of the record: the hardware in this order, explosives first.
 inline constexpr std::array<std::int16_t HardwareSettings::*, 5> RecordHardwareOrder{

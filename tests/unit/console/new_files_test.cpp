@@ -94,6 +94,14 @@ const FailingCall FailingCalls[] = {
        };
      },
      70},
+    {"LinkIoError",
+     [](FileSystemCalls& calls) {
+       calls.link = [](const char*, const char*) {
+         errno = EIO;
+         return -1;
+       };
+     },
+     57},
 };
 
 class NewFileFailure : public ::testing::TestWithParam<FailingCall> {};

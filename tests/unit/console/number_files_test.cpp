@@ -26,6 +26,7 @@
 #include "support/error_of.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
+#include "support/written_files.h"
 
 namespace {
 
@@ -924,7 +925,7 @@ TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
   for (const std::string& name : stale) folder.write(name, "half");
   for (const std::string& name : kept) folder.write(name, "keep");
   fs::create_directory(".FOLDER.ZRV." + ended + ".0.tmp");
-  EXPECT_EQ(removeStaleTemporaries(), static_cast<int>(stale.size()));
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles), static_cast<int>(stale.size()));
   std::vector<std::string> expected = kept;
   expected.push_back(".FOLDER.ZRV." + ended + ".0.tmp");
   std::sort(expected.begin(), expected.end());

@@ -19,6 +19,7 @@
 #include "console/write_way.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
+#include "support/written_files.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(StaleTemporaries, BesideALinksTargetAreRemovedToo) {
       "red.dat"};
   for (const std::string& name : stale) folder.write("robots/" + name, "half");
   for (const std::string& name : kept) folder.write("robots/" + name, "keep");
-  EXPECT_EQ(removeStaleTemporaries(), 1);
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles), 1);
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn("robots"), expected);

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "console/file_system_calls.h"
 #include "temp_folder.h"
 
 namespace {
@@ -30,10 +32,10 @@ TEST(EnterFolder, ChangesIntoAFolderAndRefusesWhatIsNone) {
 TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
   TempFolder folder;
   {
-    const FolderLock first = FolderLock::lockCurrentFolder();
+    const FolderLock first = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
     ASSERT_EQ(first.state(), FolderLock::State::Held);
     // Locks belong to an open folder, not to a process: a second open is refused too.
-    const FolderLock second = FolderLock::lockCurrentFolder();
+    const FolderLock second = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
     EXPECT_EQ(second.state(), FolderLock::State::InUse);
     EXPECT_EQ(second.holder(), getpid());
     // The system keeps the first 15 characters of a program's name.
@@ -42,10 +44,10 @@ TEST(FolderLock, IsHeldOnceAndNamesItsHolderUntilReleased) {
     // Another folder is free.
     std::filesystem::create_directory(folder.path() / "other");
     ASSERT_EQ(chdir("other"), 0);
-    EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+    EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
     ASSERT_EQ(chdir(".."), 0);
   }
-  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+  EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
 }
 
 // Where the folder cannot be opened (entered but not read), only the max file's lock keeps
@@ -57,14 +59,57 @@ TEST(FolderLock, TheMaxFileIsLockedTooAndAPipeThereIsPassedOver) {
   const int other = ::open("ZRVMAX.DAT", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-  const FolderLock refused = FolderLock::lockCurrentFolder();
+  const FolderLock refused = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
   EXPECT_EQ(refused.state(), FolderLock::State::InUse);
   EXPECT_EQ(refused.holder(), getpid());
   ::close(other);
 
   std::filesystem::remove("ZRVMAX.DAT");
   ASSERT_EQ(::mkfifo("ZRVMAX.DAT", 0600), 0);
-  EXPECT_EQ(FolderLock::lockCurrentFolder().state(), FolderLock::State::Held);
+  EXPECT_EQ(FolderLock::lockCurrentFolder("ZRVMAX.DAT").state(), FolderLock::State::Held);
+}
+
+// The lock call failing for each of its causes: held by someone the lock table does not
+// name, a file system without such locks (which must not keep the user out), and a signal
+// that cuts the call short, after which it is tried again.
+int flockFailuresLeft = 0;
+int flockFailure = 0;
+
+TEST(FolderLock, ARefusedLockIsInUseOrUnsupportedByItsCause) {
+  struct Case {
+    const char* label;
+    int errnoValue;
+    int failures;
+    FolderLock::State expected;
+  };
+  const Case cases[] = {
+      {"held elsewhere", EWOULDBLOCK, 1, FolderLock::State::InUse},
+      {"no locks", ENOLCK, 2, FolderLock::State::Unsupported},
+      {"interrupted", EINTR, 1, FolderLock::State::Held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    folder.write("ZRVMAX.DAT", "1\r\n");
+    const FileSystemCalls saved = fileSystemCalls();
+    flockFailuresLeft = c.failures;
+    flockFailure = c.errnoValue;
+    fileSystemCalls().flock = [](int fd, int operation) {
+      if (flockFailuresLeft == 0) return systemFileCalls().flock(fd, operation);
+      --flockFailuresLeft;
+      errno = flockFailure;
+      return -1;
+    };
+    {
+      const FolderLock lock = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
+      EXPECT_EQ(lock.state(), c.expected);
+      if (c.expected == FolderLock::State::InUse) {
+        EXPECT_EQ(lock.holderText(), "another process");
+      }
+    }
+    fileSystemCalls() = saved;
+    EXPECT_EQ(flockFailuresLeft, 0);
+  }
 }
 
 }  // namespace

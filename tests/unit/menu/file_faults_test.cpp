@@ -98,6 +98,9 @@ class CountedSeam {
     COUNT_RELEASING_CALL(closedir);
     COUNT_CALL(renameNoReplace);
     COUNT_CALL(mkdir);
+    COUNT_CALL(link);
+    COUNT_CALL(flock);
+    COUNT_CALL(statvfs);
   }
   ~CountedSeam() { fileSystemCalls() = saved_; }
 
@@ -336,7 +339,7 @@ TEST_P(FileFaults, AKillAtEveryCallThenAStartLeavesWholeFiles) {
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (killed) ++kills;
     // What a start does before it reads anything.
-    removeStaleTemporaries();
+    removeStaleTemporaries(WrittenFiles);
     for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(GetParam().files)) {
       EXPECT_EQ(recovered.errorCode, 0) << recovered.file;
     }

@@ -1,0 +1,45 @@
+// The writer of data files of numbers: lines of values with commas between them, each
+// ending in CR LF, collected in memory and put in place of the old file only once all of it
+// is written. Only plain files are written: a pipe, a device or a socket of the name gives
+// error 75 at once.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class NumberFileWriter {
+ public:
+  // Starts a replacement of the named file (or a new file). Error 75 when the file exists
+  // without write permission or is not a plain file. The file on disk changes only at close.
+  static NumberFileWriter open(const std::string& name);
+  // Starts a file that is made new and never takes the place of another, as a new
+  // workspace's: nothing is on disk until close, which makes it as createNewFile does
+  // (one hidden file, then its name, and only where no file of the name is there).
+  static NumberFileWriter openNew(const std::string& name);
+  NumberFileWriter(NumberFileWriter&&) noexcept;
+  NumberFileWriter& operator=(NumberFileWriter&&) noexcept;
+  // Without close the old file stays as it was and nothing new is left behind.
+  ~NumberFileWriter();
+
+  // One line: the values with a comma between each two, then CR LF.
+  void writeLine(std::span<const std::int16_t> values);
+  void writeLine(std::initializer_list<std::int16_t> values);
+  // Bytes as they are: an earlier version put back whole.
+  void writeBytes(std::string_view bytes);
+  // Writes everything to disk and puts it in place of the old file: by a rename, or by a
+  // rewrite in place where a rename would not keep the file what it was (more than one
+  // name, an owner the program cannot give, a folder it may not write). On failure the old
+  // file stays whole and the error code (61 for a full disk, ...) is raised. False only
+  // for a writer of openNew that found a file of the name (in any letter case) there,
+  // which it leaves as it was.
+  bool close();
+
+ private:
+  struct State;
+  explicit NumberFileWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};

@@ -1,0 +1,33 @@
+// The hidden temporaries under which new data files are written (".NAME.PID.N.tmp"), and
+// their clean-up at start when a writer was killed before it could remove its own.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// The names of the files the program writes, as the layer above lists them: a name that
+// ends in one of the endings or is one of the whole names, in any letter case. Only the
+// temporaries of such names are the program's to remove.
+struct WrittenFileNames {
+  std::span<const std::string_view> endings;
+  std::span<const std::string_view> wholeNames;
+
+  bool holds(std::string_view name) const;
+};
+
+// The hidden name ".NAME.PID.N.tmp" under which a new NAME is written (N counts the tries);
+// removeStaleTemporaries knows files by it.
+std::string temporaryNameFor(const std::string& name, int attempt);
+
+// The process number in a name of the temporary pattern, whatever its NAME, or 0 for a name
+// of another shape: for a folder that holds nothing but the program's own files.
+long temporaryWriter(std::string_view name);
+
+// Whether the process that wrote a temporary no longer runs, so that it was left for good.
+bool writerHasEnded(long writer);
+
+// Removes the temporaries (".NAME.PID.N.tmp" for a NAME among written) that writers of
+// processes that no longer run left in the current folder when they were killed, and
+// those beside the files that links of the folder point to; returns how many.
+int removeStaleTemporaries(const WrittenFileNames& written);
