@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/error_code.h"
@@ -69,14 +70,7 @@ struct Finding {
 // What kind of file a name stands for, and so how it is read.
 enum class FileKind { Robot, BareProgram, MaxFile };
 
-bool isBareProgramName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return extension == ".MOX";
-}
+bool isBareProgramName(std::string_view name) { return endsWithIgnoringCase(name, ".MOX"); }
 
 // The item as it may be shown on any terminal: bytes that are no printable ASCII, the
 // quote and the backslash as escapes.

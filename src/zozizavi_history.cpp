@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/error_code.h"
 #include "console/file_history.h"
@@ -130,7 +131,7 @@ std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
 }
 
 bool isBareProgramName(std::string_view name) {
-  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".MOX");
+  return endsWithIgnoringCase(name, ".MOX");
 }
 
 std::string localTimeText(std::int64_t microseconds) {
@@ -156,7 +157,7 @@ void printListing(std::FILE* out, const std::vector<FileVersion>& versions) {
   std::size_t first = 0;
   while (first < versions.size()) {
     std::size_t end = first;
-    while (end < versions.size() && sameFileName(versions[end].name, versions[first].name)) ++end;
+    while (end < versions.size() && equalIgnoringCase(versions[end].name, versions[first].name)) ++end;
     const std::string name = currentName(versions[first].name);
     std::fprintf(out, "%s\n", name.c_str());
     for (std::size_t i = first; i < end; ++i) {

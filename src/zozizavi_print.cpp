@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/error_code.h"
@@ -49,14 +50,7 @@ void printHelp() {
          "More in the manual page: man zozizavi-print\n";
 }
 
-bool isBareProgramName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return extension == ".MOX";
-}
+bool isBareProgramName(std::string_view name) { return endsWithIgnoringCase(name, ".MOX"); }
 
 // The file of that name, or standard input.
 NumberFileReader openSource(const std::string& name, bool standardInput) {

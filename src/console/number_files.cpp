@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/error_code.h"
 #include "console/file_history.h"
 #include "console/file_paths.h"
@@ -37,18 +38,6 @@ namespace {
 constexpr int endOfFileMark = 26;  // Ctrl+Z: nothing behind it is read
 constexpr int endOfData = -1;
 constexpr std::string_view temporarySuffix = ".tmp";
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool entryExists(const std::string& path) {
   struct stat info;
@@ -93,10 +82,6 @@ bool allDigits(std::string_view text) {
 }
 
 long temporaryOwner(std::string_view name);
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && equalIgnoringCase(text.substr(text.size() - end.size()), end);
-}
 
 // A name the program writes: a data file (.DAT, .ZRV, .MOX), the code reference, or the
 // hidden name a new workspace file is first written under.
