@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/error_code.h"
@@ -23,6 +22,7 @@
 #include "console/rewrite_journal.h"
 #include "console/working_folder.h"
 #include "editor/instruction_codes.h"
+#include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"
 
@@ -69,8 +69,6 @@ struct Finding {
 
 // What kind of file a name stands for, and so how it is read.
 enum class FileKind { Robot, BareProgram, MaxFile };
-
-bool isBareProgramName(std::string_view name) { return endsWithIgnoringCase(name, ".MOX"); }
 
 // The item as it may be shown on any terminal: bytes that are no printable ASCII, the
 // quote and the backslash as escapes.
@@ -267,14 +265,14 @@ int checkMaxFile(const std::string& prefix, Status& status) {
   std::vector<LenientItem> report;
   std::vector<Finding> findings;
   bool read = false;
-  float value = 0;
+  RobotCount count;
   try {
     const std::string found = resolveFileName(MaxFileName);
     shown = prefix + found;
     NumberFileReader reader = NumberFileReader::open(found);
     reader.reportLeniency(report);
     try {
-      value = reader.readSingle();
+      count = readRobotCount(reader);
       read = true;
       reader.reportValuesAfterEnd();
     } catch (const ErrorCode& failure) {
@@ -286,13 +284,12 @@ int checkMaxFile(const std::string& prefix, Status& status) {
     return 0;
   }
   addLeniencyFindings(report, FileKind::MaxFile, findings);
-  const int count = read ? robotCountFromValue(value) : 0;
-  if (read && count == 0) {
-    findings.push_back({1, "robot count " + valueText(value) + " is outside 1 to " +
+  if (read && count.count == 0) {
+    findings.push_back({1, "robot count " + valueText(count.value) + " is outside 1 to " +
                                std::to_string(RobotCapacity)});
   }
   status = std::max(status, printFindings(shown, findings));
-  return count;
+  return count.count;
 }
 
 // The workspace of the current folder; prefix is how the names are shown ("robots/").
@@ -333,7 +330,7 @@ Status checkFolder(const std::string& folder) {
 Status checkArgument(const std::string& argument) {
   struct stat info;
   if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return checkFolder(argument);
-  const FileKind kind = isBareProgramName(argument) ? FileKind::BareProgram : FileKind::Robot;
+  const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
   return checkProgramFile("", argument, kind);
 }
 

@@ -16,6 +16,7 @@
 #include "console/file_history.h"
 #include "console/number_files.h"
 #include "console/working_folder.h"
+#include "workspace/bare_programs.h"
 #include "workspace/robot_difference.h"
 
 namespace {
@@ -130,10 +131,6 @@ std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
   return request;
 }
 
-bool isBareProgramName(std::string_view name) {
-  return endsWithIgnoringCase(name, ".MOX");
-}
-
 std::string localTimeText(std::int64_t microseconds) {
   const time_t seconds = static_cast<time_t>(microseconds / 1000000);
   std::tm local{};
@@ -162,7 +159,7 @@ void printListing(std::FILE* out, const std::vector<FileVersion>& versions) {
     std::fprintf(out, "%s\n", name.c_str());
     for (std::size_t i = first; i < end; ++i) {
       const std::string difference =
-          describeFileDifference(versions[i].path, name, isBareProgramName(name));
+          describeFileDifference(versions[i].path, name, isBareProgramFileName(name));
       std::fprintf(out, "%5zu  %s  %s\n", i - first + 1, localTimeText(versions[i].keptAt).c_str(),
                    difference.c_str());
     }

@@ -130,15 +130,6 @@ void stepValue(std::int16_t& value, const HardwareLimit& limit, int direction) {
 
 }  // namespace
 
-int computeWeight(const HardwareSettings& hardware) {
-  return 100 * hardware.explosives + 200 * hardware.weaponType + 200 * hardware.heatSinks +
-         10 * hardware.armor - 200 * hardware.chassisType + 1000;
-}
-
-int computeHeatDissipation(const HardwareSettings& hardware) {
-  return std::max(hardware.heatSinks - hardware.chassisType + 1, 0);
-}
-
 void editHardware(Session& session) {
   Console& console = session.console;
   const int robotNumber = askRobotNumber(session, "FOR WHICH ROBOT");

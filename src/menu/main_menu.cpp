@@ -185,10 +185,10 @@ RunOutcome startUp(Console& console) {
     if (recoveryNotice.empty()) recoveryNotice = inAsciiCapitals(recoveryLine(recovered));
   }
   try {
-    const float countValue = readRobotCountValue();
-    session.workspace.robotCount = robotCountFromValue(countValue);
+    const RobotCount count = readRobotCount();
+    session.workspace.robotCount = count.count;
     if (session.workspace.robotCount == 0) {
-      std::string shown = Console::numberText(countValue);
+      std::string shown = Console::numberText(count.value);
       if (shown.front() == ' ') shown.erase(0, 1);
       return RunOutcome{1, std::string(MaxFileName) + " holds the robot count " + shown +
                                "; it must be from 1 to " + std::to_string(RobotCapacity)};
