@@ -23,6 +23,7 @@
 #include "console/rewrite_journal.h"
 #include "console/working_folder.h"
 #include "editor/instruction_codes.h"
+#include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"
 
@@ -69,15 +70,6 @@ struct Finding {
 
 // What kind of file a name stands for, and so how it is read.
 enum class FileKind { Robot, BareProgram, MaxFile };
-
-bool isBareProgramName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return extension == ".MOX";
-}
 
 // The item as it may be shown on any terminal: bytes that are no printable ASCII, the
 // quote and the backslash as escapes.
@@ -274,14 +266,14 @@ int checkMaxFile(const std::string& prefix, Status& status) {
   std::vector<LenientItem> report;
   std::vector<Finding> findings;
   bool read = false;
-  float value = 0;
+  RobotCount count;
   try {
     const std::string found = resolveFileName(MaxFileName);
     shown = prefix + found;
     NumberFileReader reader = NumberFileReader::open(found);
     reader.reportLeniency(report);
     try {
-      value = reader.readSingle();
+      count = readRobotCount(reader);
       read = true;
       reader.reportValuesAfterEnd();
     } catch (const ErrorCode& failure) {
@@ -293,13 +285,12 @@ int checkMaxFile(const std::string& prefix, Status& status) {
     return 0;
   }
   addLeniencyFindings(report, FileKind::MaxFile, findings);
-  const int count = read ? robotCountFromValue(value) : 0;
-  if (read && count == 0) {
-    findings.push_back({1, "robot count " + valueText(value) + " is outside 1 to " +
+  if (read && count.count == 0) {
+    findings.push_back({1, "robot count " + valueText(count.value) + " is outside 1 to " +
                                std::to_string(RobotCapacity)});
   }
   status = std::max(status, printFindings(shown, findings));
-  return count;
+  return count.count;
 }
 
 // The workspace of the current folder; prefix is how the names are shown ("robots/").
@@ -343,7 +334,7 @@ Status checkArgument(const std::string& argument) {
   if (fileSystemCalls().stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return checkFolder(argument);
   }
-  const FileKind kind = isBareProgramName(argument) ? FileKind::BareProgram : FileKind::Robot;
+  const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
   return checkProgramFile("", argument, kind);
 }
 

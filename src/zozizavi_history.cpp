@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/error_code.h"
 #include "console/file_history.h"
 #include "console/number_files.h"
 #include "console/working_folder.h"
+#include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"
 
@@ -130,10 +132,6 @@ std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
   return request;
 }
 
-bool isBareProgramName(std::string_view name) {
-  return name.size() >= 4 && sameFileName(name.substr(name.size() - 4), ".MOX");
-}
-
 std::string localTimeText(std::int64_t microseconds) {
   const time_t seconds = static_cast<time_t>(microseconds / 1000000);
   std::tm local{};
@@ -157,12 +155,12 @@ void printListing(std::FILE* out, const std::vector<FileVersion>& versions) {
   std::size_t first = 0;
   while (first < versions.size()) {
     std::size_t end = first;
-    while (end < versions.size() && sameFileName(versions[end].name, versions[first].name)) ++end;
+    while (end < versions.size() && equalIgnoringCase(versions[end].name, versions[first].name)) ++end;
     const std::string name = currentName(versions[first].name);
     std::fprintf(out, "%s\n", name.c_str());
     for (std::size_t i = first; i < end; ++i) {
       const std::string difference =
-          describeFileDifference(versions[i].path, name, isBareProgramName(name));
+          describeFileDifference(versions[i].path, name, isBareProgramFileName(name));
       std::fprintf(out, "%5zu  %s  %s\n", i - first + 1, localTimeText(versions[i].keptAt).c_str(),
                    difference.c_str());
     }

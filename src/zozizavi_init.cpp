@@ -86,8 +86,7 @@ void note(Report& report, bool made, const std::string& name) {
 // The robot count of the max file that is there; 0 (with a message) for one the editor
 // would refuse too.
 int existingRobotCount() {
-  const float value = readRobotCountValue();
-  const int count = robotCountFromValue(value);
+  const int count = readRobotCount().count;
   if (count == 0) {
     std::cerr << "zozizavi-init: " << resolveFileName(MaxFileName)
               << " does not hold a robot count from 1 to " << RobotCapacity
@@ -104,7 +103,7 @@ void makeWorkspace(Report& report, int& robotCount, int wanted) {
   if (!findEntryIgnoringCase(MaxFileName)) {
     const int count = wanted == 0 ? RobotCapacity : wanted;
     const bool made = makeNumberFile(MaxFileName, [&](NumberFileWriter& writer) {
-      writer.writeLine({static_cast<std::int16_t>(count)});
+      writeRobotCount(writer, count);
     });
     note(report, made, MaxFileName);
     if (made) robotCount = count;
@@ -160,7 +159,7 @@ int takeRobotsOption(std::vector<char*>& arguments) {
     }
     arguments.erase(arguments.begin() + static_cast<long>(i),
                     arguments.begin() + static_cast<long>(i + taken));
-    if (value.size() != 1 || value[0] < '1' || value[0] > '0' + RobotCapacity) {
+    if (value.size() != 1 || !isRobotCount(value[0] - '0')) {
       std::cerr << "zozizavi-init: --robots takes a number from 1 to " << RobotCapacity
                 << ", not \"" << value << "\"\n";
       return -1;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/error_code.h"
@@ -14,8 +15,9 @@
 #include "console/number_files.h"
 #include "console/utf8.h"
 #include "editor/instruction_codes.h"
-#include "hardware/hardware_editor.h"
-#include "menu/menu_utilities.h"
+#include "editor/program_view.h"
+#include "workspace/bare_programs.h"
+#include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"
 
 namespace {
@@ -49,34 +51,9 @@ void printHelp() {
          "More in the manual page: man zozizavi-print\n";
 }
 
-bool isBareProgramName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return extension == ".MOX";
-}
-
 // The file of that name, or standard input.
 NumberFileReader openSource(const std::string& name, bool standardInput) {
   return standardInput ? NumberFileReader::openStandardInput() : NumberFileReader::open(name);
-}
-
-RobotProgram readBareProgramFile(const std::string& name, bool standardInput) {
-  NumberFileReader reader = openSource(name, standardInput);
-  RobotProgram program;
-  readBareProgram(reader, program);
-  reader.close();
-  return program;
-}
-
-Robot readRobot(const std::string& name, bool standardInput) {
-  NumberFileReader reader = openSource(name, standardInput);
-  Robot robot;
-  readRobotRecord(reader, robot);
-  reader.close();
-  return robot;
 }
 
 // "--mox" before "--" (once) is taken out of the arguments; "-" as the only operand, too,
@@ -136,20 +113,15 @@ void printCells(const RobotProgram& program) {
   }
 }
 
+// The five values in the order of the hardware screen, each named with a capital first:
+// "Chassis type".
 void printHardware(const HardwareSettings& hardware) {
-  struct Value {
-    const char* label;
-    int value;
-  };
-  const Value values[] = {
-      {"Chassis type", hardware.chassisType}, {"Weapon type", hardware.weaponType},
-      {"Heat sinks", hardware.heatSinks},     {"Explosives", hardware.explosives},
-      {"Armor", hardware.armor},
-  };
   std::cout << "\nHARDWARE\n";
-  for (const Value& value : values) {
+  for (const HardwareLimit& limit : HardwareLimits) {
+    std::string label(limit.name);
+    label.front() = asciiUpper(label.front());
     char line[64];
-    std::snprintf(line, sizeof line, "%-14s%7d\n", value.label, value.value);
+    std::snprintf(line, sizeof line, "%-14s%7d\n", label.c_str(), hardware.*limit.field);
     std::cout << line;
   }
   // The figures in the hardware screen's words and display forms: weight and heat
@@ -187,14 +159,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    if (options.bareProgram || (!options.standardInput && isBareProgramName(name))) {
-      const RobotProgram program = readBareProgramFile(name, options.standardInput);
+    if (options.bareProgram || (!options.standardInput && isBareProgramFileName(name))) {
+      const RobotProgram program = readBareProgramFile(openSource(name, options.standardInput));
       std::cout << "PROGRAM FILE " << (options.standardInput ? name : resolveFileName(name))
                 << "\n";
       printGrid(program);
       printCells(program);
     } else {
-      const Robot robot = readRobot(name, options.standardInput);
+      const Robot robot = readRobotFile(openSource(name, options.standardInput));
       std::cout << "ROBOT FILE " << (options.standardInput ? name : resolveFileName(name))
                 << "\n";
       printGrid(robot.program);

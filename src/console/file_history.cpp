@@ -17,6 +17,7 @@
 #include <ctime>
 #include <optional>
 
+#include "console/ascii_case.h"
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
 #include "console/number_file_reader.h"
@@ -39,8 +40,6 @@ std::vector<std::string>& unkept() {
   static std::vector<std::string> lines;
   return lines;
 }
-
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -194,7 +193,7 @@ void addVersionsIn(const std::string& folder, std::string_view name,
   if (folder.empty()) return;
   for (const std::string& file : folderNames(folder)) {
     std::optional<FileVersion> version = parseVersionFile(folder, file);
-    if (version && (name.empty() || sameFileName(version->name, name))) {
+    if (version && (name.empty() || equalIgnoringCase(version->name, name))) {
       versions.push_back(std::move(*version));
     }
   }
@@ -379,11 +378,7 @@ std::vector<FileVersion> listVersions() {
   addVersionsIn(places.beside, {}, versions);
   addVersionsIn(places.state, {}, versions);
   sortNewestFirst(versions);
-  auto key = [](const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) c = upperCase(c);
-    return upper;
-  };
+  auto key = [](const std::string& name) { return inAsciiCapitals(name); };
   std::stable_sort(versions.begin(), versions.end(),
                    [&](const FileVersion& a, const FileVersion& b) {
                      return key(a.name) < key(b.name);
@@ -415,12 +410,4 @@ std::string readFileBytes(const std::string& path) {
   fileSystemCalls().close(fd);
   if (failure != 0) throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Read), path);
   return content;
-}
-
-bool sameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperCase(a[i]) != upperCase(b[i])) return false;
-  }
-  return true;
 }

@@ -51,6 +51,3 @@ void pruneVersions(const std::string& name, int limit);
 // The whole content of a file, through the file-call seam; raises the error code (53 for a
 // missing file) when it cannot be read.
 std::string readFileBytes(const std::string& path);
-
-// Whether two names are the same without regard to letter case, as the PC compares them.
-bool sameFileName(std::string_view a, std::string_view b);

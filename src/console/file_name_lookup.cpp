@@ -21,18 +21,6 @@ bool entryExists(const std::string& path) {
 
 }  // namespace
 
-bool namesMatchIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> currentFolderNames(FileAccess access) {
   const FileSystemCalls& calls = fileSystemCalls();
   DIR* folder = calls.opendir(".");
@@ -56,7 +44,7 @@ std::string resolveFileName(const std::string& name, FileAccess access) {
   // the order of the folder's entries.
   std::string match;
   for (const std::string& candidate : currentFolderNames(access)) {
-    if (namesMatchIgnoringCase(candidate, name) && (match.empty() || candidate < match)) {
+    if (equalIgnoringCase(candidate, name) && (match.empty() || candidate < match)) {
       match = candidate;
     }
   }

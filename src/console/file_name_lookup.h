@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/error_code.h"
 
 // Where a data file of this name is on disk: the name itself when it exists, otherwise
@@ -18,6 +19,3 @@ std::string resolveFileName(const std::string& name, FileAccess access = FileAcc
 // folder raises its error, mapped as for the access: a name guessed from half a listing
 // could be the wrong file.
 std::vector<std::string> currentFolderNames(FileAccess access);
-
-// Whether two names are the same when letters a to z count as A to Z.
-bool namesMatchIgnoringCase(std::string_view a, std::string_view b);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <memory>
 
+#include "console/ascii_case.h"
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
 #include "console/utf8.h"
@@ -25,7 +26,7 @@ struct FolderCloser {
 
 std::u32string sortKey(const std::u32string& name) {
   std::u32string key = name;
-  for (char32_t& c : key) c = upperLetter(c);
+  for (char32_t& c : key) c = asciiUpper(c);
   return key;
 }
 
@@ -37,8 +38,6 @@ bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
 }
 
 }  // namespace
-
-char32_t upperLetter(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
 
 
 std::u32string cutToWidth(std::u32string_view text, std::size_t width) {

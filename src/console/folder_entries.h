@@ -30,6 +30,3 @@ long long bytesFreeForUser();
 // The text cut to width characters, its last one replaced by "~" to show the cut; a text
 // that fits comes back as it is.
 std::u32string cutToWidth(std::u32string_view text, std::size_t width);
-
-// Letters a to z as capitals, for comparing names without regard to case.
-char32_t upperLetter(char32_t c);

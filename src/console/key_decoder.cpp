@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "console/ascii_case.h"
+
 namespace {
 
 constexpr char32_t Esc = 27;
@@ -321,7 +323,8 @@ void KeyDecoder::feedEscape(char32_t c, std::vector<KeyText>& keys) {
   } else if (c == Esc) {
     state_ = State::EscapeEscape;
   } else if (isAsciiLetter(c)) {
-    const char32_t index = (c >= 'a' ? c - 'a' : c - 'A');
+    // Alt+a and Alt+A are the same key.
+    const char32_t index = asciiUpper(c) - U'A';
     keys.push_back(extendedKey(AltLetterScanCodes[index]));
   } else if (c >= '1' && c <= '9') {
     keys.push_back(extendedKey(scan::Alt1 + (c - '1')));

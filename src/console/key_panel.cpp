@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/ascii_case.h"
+
 namespace {
 
 struct NamedScanCode {
@@ -58,8 +60,7 @@ std::string characterName(char32_t c) {
     default: break;
   }
   if (c >= 1 && c < 32) return "Ctrl+" + std::string(1, static_cast<char>(c + 64));
-  if (c >= U'a' && c <= U'z') return std::string(1, static_cast<char>(c - U'a' + U'A'));
-  if (c > 32 && c < 127) return std::string(1, static_cast<char>(c));
+  if (c > 32 && c < 127) return std::string(1, static_cast<char>(asciiUpper(c)));
   return {};
 }
 

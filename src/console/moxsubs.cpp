@@ -2,15 +2,12 @@
 // digit key for the composer's menus.
 #include "console/moxsubs.h"
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 
 std::u32string askUpperLine(Console& console, std::string_view prompt) {
   console.printText(prompt, Then::Stay);
-  std::u32string line = console.inputLine();
-  for (char32_t& c : line) {
-    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-  }
-  return line;
+  return inAsciiCapitals(console.inputLine());
 }
 
 int readDigitKey(Console& console) {

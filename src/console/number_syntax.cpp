@@ -10,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+#include "console/ascii_case.h"
+
 namespace {
 
 // A decimal number halfway between two doubles has at most 767 significant digits, so the
@@ -27,15 +29,13 @@ bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isTypeCharacter(char c) { return c == '%' || c == '&' || c == '!' || c == '#'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The value of c as a digit of the base, or -1. Bytes above 127 are never digits.
 int digitValue(char c, int base) {
   int value = -1;
   if (isDecimalDigit(c)) {
     value = c - '0';
-  } else if (upper(c) >= 'A' && upper(c) <= 'F') {
-    value = upper(c) - 'A' + 10;
+  } else if (asciiUpper(c) >= 'A' && asciiUpper(c) <= 'F') {
+    value = asciiUpper(c) - 'A' + 10;
   }
   return value < base ? value : -1;
 }
@@ -132,7 +132,7 @@ bool NumberScanner::takeMantissa(char c, std::size_t index) {
 
 bool NumberScanner::takeAfterMantissa(char c, std::size_t index) {
   if (isIgnoredInside(c)) return true;
-  if (upper(c) == 'E' || upper(c) == 'D') {
+  if (asciiUpper(c) == 'E' || asciiUpper(c) == 'D') {
     state_ = State::ExponentSign;
     return true;
   }
@@ -176,11 +176,11 @@ bool NumberScanner::take(char c) {
       return takeMantissa(c, index);
     case State::RadixPrefix:
       state_ = State::RadixDigits;
-      if (upper(c) == 'H') {
+      if (asciiUpper(c) == 'H') {
         base_ = 16;
         return true;
       }
-      if (upper(c) == 'O') return true;
+      if (asciiUpper(c) == 'O') return true;
       [[fallthrough]];
     case State::RadixDigits:
       if (digitValue(c, base_) >= 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/folder_entries.h"
@@ -30,7 +31,7 @@ bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 bool sameLetters(std::u32string_view text, std::u32string_view word) {
   if (text.size() != word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (upperLetter(text[i]) != word[i]) return false;
+    if (asciiUpper(text[i]) != word[i]) return false;
   }
   return true;
 }
@@ -63,7 +64,7 @@ DirCommand parseDirCommand(std::u32string_view text) {
   for (const std::u32string& word : splitAtBlanks(text.substr(end))) {
     if (word.front() == U'/') {
       for (std::size_t i = 0; i < word.size(); i += 2) {
-        if (i + 1 >= word.size() || word[i] != U'/' || upperLetter(word[i + 1]) != U'P') {
+        if (i + 1 >= word.size() || word[i] != U'/' || asciiUpper(word[i + 1]) != U'P') {
           throw ErrorCode(error::IllegalFunctionCall);
         }
         command.pauseEachScreen = true;
@@ -78,7 +79,7 @@ DirCommand parseDirCommand(std::u32string_view text) {
 }
 
 bool sameCharacter(char32_t patternCharacter, char32_t nameCharacter) {
-  return patternCharacter == U'?' || upperLetter(patternCharacter) == upperLetter(nameCharacter);
+  return patternCharacter == U'?' || asciiUpper(patternCharacter) == asciiUpper(nameCharacter);
 }
 
 // "*" stands for any run of characters, "?" for exactly one; letters match in either case.

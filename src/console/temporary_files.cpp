@@ -27,11 +27,6 @@ bool allDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         namesMatchIgnoringCase(text.substr(text.size() - end.size()), end);
-}
-
 // A name in the temporary pattern ".NAME.PID.N.tmp", taken apart.
 struct TemporaryParts {
   std::string_view name;
@@ -118,7 +113,7 @@ bool WrittenFileNames::holds(std::string_view name) const {
   return std::any_of(endings.begin(), endings.end(),
                      [&](std::string_view end) { return endsWithIgnoringCase(name, end); }) ||
          std::any_of(wholeNames.begin(), wholeNames.end(),
-                     [&](std::string_view whole) { return namesMatchIgnoringCase(name, whole); });
+                     [&](std::string_view whole) { return equalIgnoringCase(name, whole); });
 }
 
 std::string temporaryNameFor(const std::string& name, int attempt) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/key_panel.h"
 #include "editor/composer.h"
@@ -133,7 +134,7 @@ KeyText normalizedKey(KeyText key) {
     }
     return key;
   }
-  if (key.size() == 1 && key[0] >= U'a' && key[0] <= U'z') key[0] = key[0] - U'a' + U'A';
+  if (key.size() == 1) key[0] = asciiUpper(key[0]);
   return key;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "workspace/file_names.h"
+
 class Console;
 
 // The header line of the load, save and import prompts (three blanks before the
@@ -14,8 +16,8 @@ inline constexpr std::string_view FileNameHeader = "ENTER NAME OF THE FILE:   (E
 inline constexpr std::string_view ExportFileNameHeader =
     "ENTER NAME OF THE FILE:    (ENTER=CANCEL)";
 
-inline constexpr std::string_view RobotProgramExtension = ".ZRV";
-inline constexpr std::string_view BareProgramExtension = ".MOX";
+inline constexpr std::string_view RobotProgramExtension = RobotRecordEnding;
+inline constexpr std::string_view BareProgramExtension = BareProgramEnding;
 
 // Prints the header line, asks for a name and returns it in capitals with the extension
 // appended. Returns nothing when the user presses Enter alone (silently) or types a name

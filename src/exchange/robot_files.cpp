@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "console/number_files.h"
 #include "exchange/file_commands.h"
 #include "exchange/file_name_prompt.h"
 #include "menu/robot_prompt.h"
@@ -18,11 +17,7 @@ void loadRobotProgram(Session& session) {
       askFileName(session.console, FileNameHeader, RobotProgramExtension);
   if (!fileName) return;
 
-  NumberFileReader reader = NumberFileReader::open(*fileName);
-  Robot loaded;
-  readRobotRecord(reader, loaded);
-  reader.close();
-  session.workspace.robot(robotNumber) = loaded;
+  session.workspace.robot(robotNumber) = readRobotFile(*fileName);
 }
 
 // An existing file of that name is replaced without a question; the writer puts the new
@@ -33,7 +28,5 @@ void saveRobotProgram(Session& session) {
       askFileName(session.console, FileNameHeader, RobotProgramExtension);
   if (!fileName) return;
 
-  NumberFileWriter writer = NumberFileWriter::open(*fileName);
-  writeRobotRecord(writer, session.workspace.robot(robotNumber));
-  writer.close();
+  writeRobotFile(*fileName, session.workspace.robot(robotNumber));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/key_panel.h"
 #include "menu/robot_prompt.h"
@@ -73,15 +74,6 @@ void drawHardwareScreen(Console& console, const HardwareSettings& hardware, int 
   console.setColor(NormalColor);
 }
 
-// Letters a to z become capitals in every character of the key text, so Alt+F1, Alt+F4,
-// Alt+F6 and Alt+F9 (scan codes 'h', 'k', 'm', 'p') act as Up, Left, Right and Down.
-KeyText upperCased(KeyText key) {
-  for (char32_t& c : key) {
-    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-  }
-  return key;
-}
-
 enum class HardwareCommand { None, LineBelow, LineAbove, Raise, Lower, Quit };
 
 // The keys of the screen once upper-cased: a cursor key (character 0 and its scan code) or
@@ -99,7 +91,9 @@ constexpr HardwareKey HardwareKeys[] = {
 };
 
 HardwareCommand commandOf(const KeyText& key) {
-  const KeyText upper = upperCased(key);
+  // Letters a to z become capitals in every character of the key text, so Alt+F1, Alt+F4,
+  // Alt+F6 and Alt+F9 (scan codes 'h', 'k', 'm', 'p') act as Up, Left, Right and Down.
+  const KeyText upper = inAsciiCapitals(key);
   for (const HardwareKey& entry : HardwareKeys) {
     if (entry.extended ? upper == extendedKey(entry.code) : upper == KeyText(1, entry.code)) {
       return entry.command;
@@ -135,15 +129,6 @@ void stepValue(std::int16_t& value, const HardwareLimit& limit, int direction) {
 }
 
 }  // namespace
-
-int computeWeight(const HardwareSettings& hardware) {
-  return 100 * hardware.explosives + 200 * hardware.weaponType + 200 * hardware.heatSinks +
-         10 * hardware.armor - 200 * hardware.chassisType + 1000;
-}
-
-int computeHeatDissipation(const HardwareSettings& hardware) {
-  return std::max(hardware.heatSinks - hardware.chassisType + 1, 0);
-}
 
 void editHardware(Session& session) {
   Console& console = session.console;

@@ -1,6 +1,5 @@
 #include "menu/main_menu.h"
 
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/new_files.h"
@@ -52,13 +52,6 @@ constexpr int ChoiceCount = static_cast<int>(std::size(MenuChoices));
 constexpr int NoticeRow = 25;
 constexpr std::size_t ScreenColumns = 80;
 
-std::string inCapitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The menu's keys: a choice typed at the prompt, and the last one, which quits.
 KeyPanel menuKeyPanel() {
   const std::string quit = std::to_string(ChoiceCount);
@@ -90,8 +83,7 @@ int askMenuChoice(Console& console, const std::string& notice) {
 // The code in words, so that nobody needs the manual to know what went wrong, and the file
 // it concerns: "FILE NOT FOUND: NOPE.ZRV".
 std::string errorLine(const ErrorCode& failure) {
-  std::string line(errorMeaning(failure.code()));
-  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string line = inAsciiCapitals(std::string(errorMeaning(failure.code())));
   if (!failure.file().empty()) line += ": " + failure.file();
   return line;
 }
@@ -157,7 +149,7 @@ std::string unsavableNotice(const RobotWorkspace& workspace) {
   const std::optional<ErrorCode> refusal = findUnsavableWorkspaceFile(workspace);
   if (!refusal) return {};
   return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + refusal->file() + " (" +
-         inCapitals(std::string(errorMeaning(refusal->code()))) + ")";
+         inAsciiCapitals(std::string(errorMeaning(refusal->code()))) + ")";
 }
 
 // A notice that does not stay is shown until the first command.
@@ -190,13 +182,13 @@ RunOutcome startUp(Console& console) {
   removeStaleTemporaries(WrittenFiles);
   std::string recoveryNotice;
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
-    if (recoveryNotice.empty()) recoveryNotice = inCapitals(recoveryLine(recovered));
+    if (recoveryNotice.empty()) recoveryNotice = inAsciiCapitals(recoveryLine(recovered));
   }
   try {
-    const float countValue = readRobotCountValue();
-    session.workspace.robotCount = robotCountFromValue(countValue);
+    const RobotCount count = readRobotCount();
+    session.workspace.robotCount = count.count;
     if (session.workspace.robotCount == 0) {
-      std::string shown = Console::numberText(countValue);
+      std::string shown = Console::numberText(count.value);
       if (shown.front() == ' ') shown.erase(0, 1);
       return RunOutcome{1, std::string(MaxFileName) + " holds the robot count " + shown +
                                "; it must be from 1 to " + std::to_string(RobotCapacity)};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "editor/program_view.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"
 
@@ -70,19 +71,4 @@ void viewProgram(Session& session) {
   console.printText("", Then::NewLine);
   console.printText(PressAnyKey, Then::NewLine);
   console.waitKey();
-}
-
-void drawProgramView(Console& console, int robotNumber, const RobotProgram& program) {
-  console.clearScreen();
-  console.printText("PROGRAM OF ROBOT #", Then::Stay);
-  console.printNumber(robotNumber, Then::NewLine);
-  console.printText("", Then::NewLine);
-  // Column after column: a code of four or more digits is partly covered by the next
-  // column's number, which starts four columns further on.
-  for (int x = 1; x <= ProgramColumns; ++x) {
-    for (int y = 1; y <= ProgramRows; ++y) {
-      console.locate(2 * y, 4 * x);
-      console.printNumber(static_cast<int>(program.at(x, y)), Then::NewLine);
-    }
-  }
 }

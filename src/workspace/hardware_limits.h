@@ -1,8 +1,10 @@
 // What the hardware editor allows for each of the five hardware values, in the order of its
 // screen: the editor steps within these limits, and zozizavi-check names a value outside
-// them. The workspace itself keeps any value a file holds.
+// them. The workspace itself keeps any value a file holds. Beside them the weight and heat
+// figures the hardware screen and zozizavi-print show.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -30,4 +32,15 @@ inline constexpr std::array<HardwareLimit, 5> HardwareLimits{{
 constexpr bool withinLimit(const HardwareLimit& limit, int value) {
   return value >= limit.lowerLimit && value <= limit.upperLimit &&
          (value - limit.lowerLimit) % limit.step == 0;
+}
+
+// Whole numbers from the robot's current values, computed in int: the 16-bit values of a
+// file cannot make them wrap round.
+constexpr int computeWeight(const HardwareSettings& hardware) {
+  return 100 * hardware.explosives + 200 * hardware.weaponType + 200 * hardware.heatSinks +
+         10 * hardware.armor - 200 * hardware.chassisType + 1000;
+}
+
+constexpr int computeHeatDissipation(const HardwareSettings& hardware) {
+  return std::max(hardware.heatSinks - hardware.chassisType + 1, 0);
 }

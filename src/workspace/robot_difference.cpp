@@ -1,12 +1,13 @@
 // One-line differences between robots, programs and the files that hold them.
 #include "workspace/robot_difference.h"
 
-#include <cstdint>
 #include <optional>
 
 #include "console/error_code.h"
 #include "console/file_history.h"
 #include "console/number_files.h"
+#include "workspace/bare_programs.h"
+#include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"
 
 namespace {
@@ -20,19 +21,12 @@ std::string errorText(const ErrorCode& failure) {
          std::string(errorMeaning(failure.code()));
 }
 
-// The robot of a record file, or the standard hardware with the program of a bare program
-// file; the reader's error when the file is neither.
+// The robot of a record file, or the program of a bare program file with no hardware; the
+// reader's error when the file is neither.
 Robot readRobotOrProgram(const std::string& path, bool bareProgram) {
-  NumberFileReader reader = NumberFileReader::open(path);
+  if (!bareProgram) return readRobotFile(path);
   Robot robot;
-  if (bareProgram) {
-    for (int y = 1; y <= ProgramRows; ++y) {
-      for (int x = 1; x <= ProgramColumns; ++x) robot.program.at(x, y) = reader.readInteger();
-    }
-  } else {
-    readRobotRecord(reader, robot);
-  }
-  reader.close();
+  robot.program = readBareProgramFile(path);
   return robot;
 }
 
@@ -53,23 +47,12 @@ int differingCells(const RobotProgram& earlier, const RobotProgram& current) {
 }
 
 std::string describeRobotDifference(const Robot& earlier, const Robot& current) {
-  struct Value {
-    const char* name;
-    std::int16_t HardwareSettings::*field;
-  };
-  // In the order of the hardware screen.
-  constexpr Value Values[] = {
-      {"chassis type", &HardwareSettings::chassisType},
-      {"weapon type", &HardwareSettings::weaponType},
-      {"heat sinks", &HardwareSettings::heatSinks},
-      {"explosives", &HardwareSettings::explosives},
-      {"armor", &HardwareSettings::armor},
-  };
   std::string text;
   if (const int cells = differingCells(earlier.program, current.program); cells > 0) {
     text = cellCount(cells);
   }
-  for (const Value& value : Values) {
+  // In the order of the hardware screen.
+  for (const HardwareLimit& value : HardwareLimits) {
     const int then = earlier.hardware.*value.field;
     const int now = current.hardware.*value.field;
     if (then == now) continue;

@@ -1,6 +1,5 @@
 #include "workspace/robot_records.h"
 
-#include <cmath>
 #include <new>
 
 #include "console/number_files.h"
@@ -20,32 +19,26 @@ void writeRobotRecord(NumberFileWriter& writer, const Robot& robot) {
   for (const auto field : RecordHardwareOrder) writer.writeLine({robot.hardware.*field});
 }
 
-void readBareProgram(NumberFileReader& reader, RobotProgram& program) {
-  for (int y = 1; y <= ProgramRows; ++y) {
-    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = reader.readInteger();
-  }
-}
-
-float readRobotCountValue() {
-  NumberFileReader reader = NumberFileReader::open(MaxFileName);
-  const float value = reader.readSingle();
+Robot readRobotFile(NumberFileReader reader) {
+  Robot robot;
+  readRobotRecord(reader, robot);
   reader.close();
-  return value;
+  return robot;
 }
 
-int robotCountFromValue(float value) {
-  const float whole = std::floor(value);
-  if (!(whole >= 1.0f && whole <= static_cast<float>(RobotCapacity))) return 0;
-  return static_cast<int>(whole);
+Robot readRobotFile(const std::string& fileName) {
+  return readRobotFile(NumberFileReader::open(fileName));
+}
+
+void writeRobotFile(const std::string& fileName, const Robot& robot) {
+  NumberFileWriter writer = NumberFileWriter::open(fileName);
+  writeRobotRecord(writer, robot);
+  writer.close();
 }
 
 void loadWorkspace(RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
-  for (int n = 1; n <= count; ++n) {
-    NumberFileReader reader = NumberFileReader::open(workspaceFileName(n));
-    readRobotRecord(reader, workspace.robot(n));
-    reader.close();
-  }
+  for (int n = 1; n <= count; ++n) workspace.robot(n) = readRobotFile(workspaceFileName(n));
 }
 
 std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
@@ -53,9 +46,7 @@ std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
     try {
-      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
-      writeRobotRecord(writer, workspace.robot(n));
-      writer.close();
+      writeRobotFile(workspaceFileName(n), workspace.robot(n));
     } catch (const ErrorCode& failure) {
       failures.push_back(failure);
     } catch (const std::bad_alloc&) {

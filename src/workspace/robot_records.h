@@ -10,6 +10,7 @@
 
 #include "console/error_code.h"
 #include "workspace/file_names.h"
+#include "workspace/robot_count.h"  // the max file, beside the robot files it counts
 #include "workspace/workspace.h"
 
 class NumberFileReader;
@@ -24,23 +25,18 @@ inline constexpr int RecordItems = RecordCells + static_cast<int>(RecordHardware
 
 // The item of the record (from 1) that holds cell (x, y): column by column.
 constexpr int recordItemOfCell(int x, int y) { return (x - 1) * ProgramRows + y; }
-// The item of a bare program (from 1) that holds cell (x, y): row by row.
-constexpr int bareProgramItemOfCell(int x, int y) { return (y - 1) * ProgramColumns + x; }
-
-// Reads 149 items into robot. Errors of the reader pass through (62 short file, 6 range).
+// Reads 149 items into robot. Errors of the reader pass through (62 short file, 6 range);
+// a reader of the checker carries its leniency report.
 void readRobotRecord(NumberFileReader& reader, Robot& robot);
 // Writes the 149 values, one per line.
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
 
-// Reads the 144 codes of a bare program (.MOX) into program, row after row, following the
-// items rather than the lines. Errors of the reader pass through.
-void readBareProgram(NumberFileReader& reader, RobotProgram& program);
-
-// The first number of the max file, as a single.
-float readRobotCountValue();
-// The robot count the value stands for, its whole part, when that lies from 1 to the
-// capacity; 0 for any other value, which the program refuses.
-int robotCountFromValue(float value);
+// The robot of the reader's file, which is closed once all 149 values are in.
+Robot readRobotFile(NumberFileReader reader);
+// The robot of the record file of that name (a robot program file or a workspace file).
+Robot readRobotFile(const std::string& fileName);
+// Replaces (or makes) the file of that name with the robot's record, whole or not at all.
+void writeRobotFile(const std::string& fileName, const Robot& robot);
 
 // Reads robots 1 to workspace.robotCount from their workspace files.
 void loadWorkspace(RobotWorkspace& workspace);

@@ -1,0 +1,42 @@
+#include "workspace/bare_programs.h"
+
+#include <array>
+
+#include "console/ascii_case.h"
+#include "console/number_files.h"
+#include "workspace/file_names.h"
+
+bool isBareProgramFileName(std::string_view name) {
+  return endsWithIgnoringCase(name, BareProgramEnding);
+}
+
+void readBareProgram(NumberFileReader& reader, RobotProgram& program) {
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) program.at(x, y) = reader.readInteger();
+  }
+}
+
+void writeBareProgram(NumberFileWriter& writer, const RobotProgram& program) {
+  for (int y = 1; y <= ProgramRows; ++y) {
+    std::array<InstructionCode, ProgramColumns> row{};
+    for (int x = 1; x <= ProgramColumns; ++x) row[x - 1] = program.at(x, y);
+    writer.writeLine(row);
+  }
+}
+
+RobotProgram readBareProgramFile(NumberFileReader reader) {
+  RobotProgram program;
+  readBareProgram(reader, program);
+  reader.close();
+  return program;
+}
+
+RobotProgram readBareProgramFile(const std::string& fileName) {
+  return readBareProgramFile(NumberFileReader::open(fileName));
+}
+
+void writeBareProgramFile(const std::string& fileName, const RobotProgram& program) {
+  NumberFileWriter writer = NumberFileWriter::open(fileName);
+  writeBareProgram(writer, program);
+  writer.close();
+}
