@@ -44,10 +44,6 @@ constexpr int MinimumRows = TextScreen::ScrollRows;
 // long drag still shows.
 constexpr int ResizeQuietMs = 10;
 constexpr int ResizeLongestWaitMs = 200;
-// The longest a read waits in curses at one time. A size change that comes just before
-// curses starts to read is taken in only when the read ends, so no read waits for ever: the
-// screen follows the window within this time even while no key comes.
-constexpr int LongestReadMs = 200;
 constexpr std::size_t MaxHeldKeys = 4096;
 
 // The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
@@ -764,9 +760,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
     ringWantedBell();
-    const int left =
-        timeoutMs < 0 ? LongestReadMs : std::max(0, milliseconds(deadline - Clock::now()));
-    readByte(std::min(left, LongestReadMs));
+    readByte(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
   }
 }
 
