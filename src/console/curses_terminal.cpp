@@ -675,12 +675,38 @@ void CursesTerminal::hold(std::vector<KeyText> keys) {
   }
 }
 
+// A size change (SIGWINCH, which curses takes in) or a stop request (SIGTSTP) that comes
+// just before a wait starts must not wait for the next key: the two signals are held back
+// from the look at what is there until the wait, which lets them in as it begins, and a
+// signal then ends the wait at once. Returns what curses has then: a byte, KEY_RESIZE, or
+// ERR when the time ran out.
+int CursesTerminal::waitAndRead(int timeoutMs) {
+  wtimeout(stdscr, 0);
+  if (timeoutMs == 0) return wgetch(stdscr);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGWINCH);
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  int result = wgetch(stdscr);
+  if (result == ERR && stopRequested == 0 && !stopWanted_) {
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &before);
+    result = wgetch(stdscr);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
 // Bytes are read one by one and put together here rather than by get_wch: after one
 // malformed byte, get_wch swallows everything up to its buffer's length.
 bool CursesTerminal::readByte(int timeoutMs) {
   const Clock::time_point start = Clock::now();
-  wtimeout(stdscr, timeoutMs);
-  const int result = wgetch(stdscr);
+  const int result = waitAndRead(timeoutMs);
   if (result == KEY_RESIZE) {
     settleResize();
     return false;

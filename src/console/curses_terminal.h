@@ -58,6 +58,7 @@ class CursesTerminal : public Terminal {
   // Waits at most timeoutMs (negative: without limit) for one byte and feeds it to the
   // decoders; false when none came.
   // Ends the program as a hang-up does when the input has ended or failed.
+  int waitAndRead(int timeoutMs);
   bool readByte(int timeoutMs);
   void feedByte(std::uint8_t byte);
   // Whether a key is held or bytes are in, or come within withinMs.
