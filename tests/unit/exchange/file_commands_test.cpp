@@ -13,6 +13,7 @@
 #include "console/error_code.h"
 #include "menu/session.h"
 #include "support/program_bytes.h"
+#include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "workspace/robot_records.h"
@@ -48,15 +49,15 @@ Robot patternedRobot(int seed) {
   return robot;
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public ::testing::Test, protected ScriptedSession {
  protected:
-  FileCommands() : console(term), session{console, {}, {}} {
+  FileCommands() {
     session.workspace.robotCount = 3;
     for (int n = 1; n <= 3; ++n) session.workspace.robot(n) = patternedRobot(n);
   }
 
   void run(Command command, std::string_view keys) {
-    term.type(keys);
+    terminal.type(keys);
     command(session);
   }
 
@@ -71,9 +72,6 @@ class FileCommands : public ::testing::Test {
   }
 
   TempFolder folder;
-  ScriptedTerminal term;
-  Console console;
-  Session session;
 };
 
 TEST_F(FileCommands, saveWritesTheRecordAsTheWorkspaceFileHoldsIt) {
@@ -111,7 +109,7 @@ TEST_F(FileCommands, saveReplacesAnExistingFileWithoutAQuestion) {
   run(saveRobotProgram, "3\rOLD\r");
   run(loadRobotProgram, "1\rOLD\r");
   EXPECT_EQ(session.workspace.robot(1), patternedRobot(3));
-  EXPECT_EQ(term.keysLeft(), 0u);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 TEST_F(FileCommands, loadReadsAnyLayoutAndStopsAfterTheRecord) {
@@ -329,7 +327,7 @@ TEST_P(CommandPrompts, askForTheRobotThenForTheName) {
 TEST_P(CommandPrompts, refusedNamesTouchNothing) {
   for (const std::string_view keys : {"2\r\r", "2\rTOOLONGNAME\rx", "2\r9LIVES\rx"}) {
     run(GetParam().command, keys);
-    EXPECT_EQ(term.keysLeft(), 0u) << keys;
+    EXPECT_EQ(terminal.keysLeft(), 0u) << keys;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(session.workspace.robot(n), patternedRobot(n));
