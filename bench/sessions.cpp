@@ -12,6 +12,7 @@
 namespace {
 
 using e2e::Cell;
+using e2e::ChoiceRow;
 using e2e::EditorProcess;
 using e2e::Key;
 using e2e::terminalColor;
@@ -24,7 +25,6 @@ constexpr milliseconds StartDeadline{20000};
 constexpr milliseconds StormDeadline{120000};
 // Bytes a terminal sends for an arrow key (CSI or SS3 and the letter).
 constexpr std::uint64_t ArrowKeyBytes = 3;
-constexpr int MenuPromptRow = 15;
 constexpr e2e::WindowSize KeyPanelWindow{40, 120};
 constexpr int KeyPanelColumn = 83;
 
@@ -132,12 +132,13 @@ Settled settle(const Watched& watched, Clock::time_point start, std::uint64_t re
     }
     if (Clock::now() - start > deadline) {
       const std::optional<IoCounters> io = readIoCounters(program.pid());
+      const char state = processState(program.pid());
       fail(program, "the program did not settle: it read " +
                         std::to_string(io ? io->readBytes : 0) + " bytes (" +
                         std::to_string(readBefore + keyBytes) + " expected), wrote " +
                         std::to_string(io ? io->writtenBytes : 0) + " (" +
                         std::to_string(program.outputBytes()) + " arrived), state " +
-                        processState(program.pid()));
+                        (state != 0 ? std::string(1, state) : std::string("gone")));
     }
     // Just after the screen is complete the program is about to wait again: look often.
     const bool lookOften = shownAt && Clock::now() - *shownAt < milliseconds(2);
@@ -319,7 +320,7 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
                      SessionFigures& figures) {
   EditorProcess& program = watched.program;
   program.type("q");
-  waitFor(program, [&] { return program.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
+  waitFor(program, [&] { return program.row(ChoiceRow) == "CHOICE?"; }, "the menu");
   typeAnswer(program, "5", 16, "FOR WHICH ROBOT?");
   program.typeLine("1");
   HardwareSettings hardware = fixture.hardware;
@@ -358,7 +359,7 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
         .push_back(recordKey(program, bytesBefore, settled, before));
   }
   program.type("q");
-  waitFor(program, [&] { return program.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
+  waitFor(program, [&] { return program.row(ChoiceRow) == "CHOICE?"; }, "the menu");
   settle(watched, Clock::now(), bytesReadByProgram(program), 0, [] { return true; }, KeyDeadline);
 }
 
@@ -379,7 +380,7 @@ double measureStartUp(Subject subject, const Fixture& fixture) {
   std::unique_ptr<EditorProcess> program = startProgram(subject, fixture);
   std::function<bool()> shown;
   if (isEditor(subject)) {
-    shown = [&] { return screenRow(*program, MenuPromptRow) == "CHOICE?"; };
+    shown = [&] { return screenRow(*program, ChoiceRow) == "CHOICE?"; };
   } else {
     shown = [&] { return gridShows(*program, fixture, 1, 1); };
   }
@@ -405,7 +406,7 @@ Session openSession(Subject subject, const Fixture& fixture) {
   EditorProcess& p = *session.process;
   session.watched = std::make_unique<Watched>(Watched{p});
   if (isEditor(subject)) {
-    waitFor(p, [&] { return screenRow(p, MenuPromptRow) == "CHOICE?"; }, "the menu");
+    waitFor(p, [&] { return screenRow(p, ChoiceRow) == "CHOICE?"; }, "the menu");
     learnOtherWrites(*session.watched);
     openGrid(*session.watched, fixture);
     if (subject == Subject::EditorWithKeyPanel) {

@@ -9,7 +9,6 @@
 namespace e2e {
 namespace {
 
-constexpr int ChoiceRow = 15;
 constexpr int PanelColumn = 83;  // two blank columns after column 80
 constexpr WindowSize Wide{30, 120};
 
