@@ -15,6 +15,7 @@ using e2e::Cell;
 using e2e::ChoiceRow;
 using e2e::EditorProcess;
 using e2e::Key;
+using e2e::screenRow;
 using e2e::terminalColor;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -44,15 +45,6 @@ std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixt
       subjectBinary(subject), std::vector<std::string>{},
       second ? fixture.secondFolder : fixture.folder,
       fixture.root / (second ? "second-stderr.txt" : "stderr.txt"), e2e::Environment{}, size);
-}
-
-// The 80 columns of the screen's row, right-trimmed: in a wider window the key panel
-// stands beside it.
-std::string screenRow(const EditorProcess& program, int row) {
-  std::string text = program.row(row);
-  if (text.size() > 80) text.erase(80);
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 [[noreturn]] void fail(const EditorProcess& program, const std::string& what) {

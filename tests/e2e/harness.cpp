@@ -481,6 +481,13 @@ std::ostream& operator<<(std::ostream& out, const CursorPosition& position) {
   return out << "(row " << position.row << ", column " << position.column << ")";
 }
 
+std::string screenRow(const EditorProcess& editor, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += encodeUtf8(editor.cell(row, column).ch);
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 std::map<std::string, std::string> folderContents(const std::filesystem::path& folder,
                                                   KeptVersions kept) {
   std::map<std::string, std::string> contents;

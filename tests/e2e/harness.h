@@ -211,6 +211,9 @@ struct CommandResult {
   std::string err;
 };
 
+// A row of the 80 x 25 screen alone, without a key panel beside it: right-trimmed, UTF-8.
+std::string screenRow(const EditorProcess& editor, int row);
+
 // Whether folderContents counts the folder of the earlier versions a quit keeps on purpose.
 enum class KeptVersions { Counted, LeftOut };
 // Every entry of the folder (hidden ones included) with its bytes, a folder as "(a folder)":

@@ -26,14 +26,6 @@ std::string panelText(const EditorProcess& editor) {
   return text;
 }
 
-// A row of the 80 x 25 screen alone, right-trimmed.
-std::string screenRow(const EditorProcess& editor, int row) {
-  std::string line;
-  for (int column = 1; column <= 80; ++column) line += static_cast<char>(editor.cell(row, column).ch);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 bool panelShowsAll(const EditorProcess& editor, const std::vector<std::string>& texts) {
   const std::string panel = panelText(editor);
   for (const std::string& text : texts) {

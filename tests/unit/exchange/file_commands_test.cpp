@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,21 +15,13 @@
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 
 namespace {
 
 using Command = void (*)(Session&);
-
-// A test name from a case label: letters and digits kept, everything else '_'.
-std::string caseName(const char* label) {
-  std::string name;
-  for (const char* p = label; *p != '\0'; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
-}
 
 // Every cell different, negative codes and both ends of the range among them, and
 // hardware outside the hardware editor's limits.
