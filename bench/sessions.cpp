@@ -12,8 +12,10 @@
 namespace {
 
 using e2e::Cell;
+using e2e::ChoiceRow;
 using e2e::EditorProcess;
 using e2e::Key;
+using e2e::screenRow;
 using e2e::terminalColor;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -24,7 +26,6 @@ constexpr milliseconds StartDeadline{20000};
 constexpr milliseconds StormDeadline{120000};
 // Bytes a terminal sends for an arrow key (CSI or SS3 and the letter).
 constexpr std::uint64_t ArrowKeyBytes = 3;
-constexpr int MenuPromptRow = 15;
 constexpr e2e::WindowSize KeyPanelWindow{40, 120};
 constexpr int KeyPanelColumn = 83;
 
@@ -44,15 +45,6 @@ std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixt
       subjectBinary(subject), std::vector<std::string>{},
       second ? fixture.secondFolder : fixture.folder,
       fixture.root / (second ? "second-stderr.txt" : "stderr.txt"), e2e::Environment{}, size);
-}
-
-// The 80 columns of the screen's row, right-trimmed: in a wider window the key panel
-// stands beside it.
-std::string screenRow(const EditorProcess& program, int row) {
-  std::string text = program.row(row);
-  if (text.size() > 80) text.erase(80);
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 [[noreturn]] void fail(const EditorProcess& program, const std::string& what) {
@@ -132,12 +124,13 @@ Settled settle(const Watched& watched, Clock::time_point start, std::uint64_t re
     }
     if (Clock::now() - start > deadline) {
       const std::optional<IoCounters> io = readIoCounters(program.pid());
+      const char state = processState(program.pid());
       fail(program, "the program did not settle: it read " +
                         std::to_string(io ? io->readBytes : 0) + " bytes (" +
                         std::to_string(readBefore + keyBytes) + " expected), wrote " +
                         std::to_string(io ? io->writtenBytes : 0) + " (" +
                         std::to_string(program.outputBytes()) + " arrived), state " +
-                        processState(program.pid()));
+                        (state != 0 ? std::string(1, state) : std::string("gone")));
     }
     // Just after the screen is complete the program is about to wait again: look often.
     const bool lookOften = shownAt && Clock::now() - *shownAt < milliseconds(2);
@@ -319,7 +312,7 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
                      SessionFigures& figures) {
   EditorProcess& program = watched.program;
   program.type("q");
-  waitFor(program, [&] { return program.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
+  waitFor(program, [&] { return program.row(ChoiceRow) == "CHOICE?"; }, "the menu");
   typeAnswer(program, "5", 16, "FOR WHICH ROBOT?");
   program.typeLine("1");
   HardwareSettings hardware = fixture.hardware;
@@ -358,7 +351,7 @@ void runHardwareKeys(Watched& watched, const Fixture& fixture, int keysEach,
         .push_back(recordKey(program, bytesBefore, settled, before));
   }
   program.type("q");
-  waitFor(program, [&] { return program.row(MenuPromptRow) == "CHOICE?"; }, "the menu");
+  waitFor(program, [&] { return program.row(ChoiceRow) == "CHOICE?"; }, "the menu");
   settle(watched, Clock::now(), bytesReadByProgram(program), 0, [] { return true; }, KeyDeadline);
 }
 
@@ -379,7 +372,7 @@ double measureStartUp(Subject subject, const Fixture& fixture) {
   std::unique_ptr<EditorProcess> program = startProgram(subject, fixture);
   std::function<bool()> shown;
   if (isEditor(subject)) {
-    shown = [&] { return screenRow(*program, MenuPromptRow) == "CHOICE?"; };
+    shown = [&] { return screenRow(*program, ChoiceRow) == "CHOICE?"; };
   } else {
     shown = [&] { return gridShows(*program, fixture, 1, 1); };
   }
@@ -405,7 +398,7 @@ Session openSession(Subject subject, const Fixture& fixture) {
   EditorProcess& p = *session.process;
   session.watched = std::make_unique<Watched>(Watched{p});
   if (isEditor(subject)) {
-    waitFor(p, [&] { return screenRow(p, MenuPromptRow) == "CHOICE?"; }, "the menu");
+    waitFor(p, [&] { return screenRow(p, ChoiceRow) == "CHOICE?"; }, "the menu");
     learnOtherWrites(*session.watched);
     openGrid(*session.watched, fixture);
     if (subject == Subject::EditorWithKeyPanel) {

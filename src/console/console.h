@@ -71,6 +71,7 @@ class Console {
   const TextScreen& screen() const { return screen_; }
 
  private:
+  // One typed entry through the entry editor; Ctrl+C there breaks off the program.
   std::u32string editEntry();
   // editEntry with the entry line's keys in the key panel while it runs.
   std::u32string editEntryShowingKeys();

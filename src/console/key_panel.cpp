@@ -5,6 +5,7 @@
 #include <array>
 
 #include "console/ascii_case.h"
+#include "console/entry_editor.h"
 
 namespace {
 
@@ -108,24 +109,20 @@ void forEveryKey(const std::function<void(const KeyText&)>& take) {
   for (const char32_t code : AltLetterScanCodes) take(extendedKey(code));
 }
 
-// Each key of the entry line and what it does there, as the entry editor of the console
-// handles it.
-const KeyPanel EntryKeys{
-    "TYPING AN ENTRY",
-    {
-        {"Left Right", "move"},
-        {"Home End", "start, end"},
-        {"Ctrl+Left", "word left"},
-        {"Ctrl+Right", "word right"},
-        {"Backspace", "erase left"},
-        {"Del", "erase here"},
-        {"Ctrl+End", "erase to end"},
-        {"Esc", "erase all"},
-        {"Ins", "insert on/off"},
-        {"Tab", "to the tab stop"},
-        {"Enter", "done"},
-        {"Ctrl+C", "end, no saving"},
-    }};
+// The entry line's panel, read from the entry editor's key table: keys with the same help one
+// after the other share a line.
+KeyPanel makeEntryKeyPanel() {
+  KeyPanel panel{"TYPING AN ENTRY", {}};
+  for (const EntryKey& key : entryKeys()) {
+    const std::string name = keyName(entryKeyText(key));
+    if (!panel.lines.empty() && panel.lines.back().action == key.help) {
+      panel.lines.back().keys += " " + name;
+    } else {
+      panel.lines.push_back({name, std::string(key.help)});
+    }
+  }
+  return panel;
+}
 
 }  // namespace
 
@@ -195,7 +192,10 @@ std::string keyNames(const std::function<bool(const KeyText&)>& chosen) {
   return text;
 }
 
-const KeyPanel& entryKeyPanel() { return EntryKeys; }
+const KeyPanel& entryKeyPanel() {
+  static const KeyPanel panel = makeEntryKeyPanel();
+  return panel;
+}
 
 KeyPanel anyKeyPanel(std::string_view heading, std::string_view action) {
   return KeyPanel{std::string(heading), {{"Any key", std::string(action)}}};

@@ -51,7 +51,8 @@ std::vector<KeyText> everyKey();
 // separated by blanks.
 std::string keyNames(const std::function<bool(const KeyText&)>& chosen);
 
-// The keys of the console's entry line, shown under the screen's keys while it is open.
+// The keys of the console's entry line, shown under the screen's keys while it is open;
+// read from the entry editor's key table (console/entry_editor.h).
 const KeyPanel& entryKeyPanel();
 // A screen that waits for any key: the heading and what the key does.
 KeyPanel anyKeyPanel(std::string_view heading, std::string_view action);

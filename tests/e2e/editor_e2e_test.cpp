@@ -10,7 +10,6 @@
 namespace e2e {
 namespace {
 
-constexpr int MenuChoiceRow = 15;
 constexpr int DescriptionRow = 23;
 
 // The screen row and column of the digits of grid cell (x, y).
@@ -39,7 +38,7 @@ class GridEditor : public E2eTest {
 
   // Choice 4, then the mode and the robot, up to the grid of that robot.
   static void openGrid(EditorProcess& editor, int mode, int robot) {
-    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     editor.typeLine("4");
     ASSERT_TRUE(editor.waitForRow(18, "CHOICE?"));
     EXPECT_EQ(editor.row(16), "1-DIRECT INPUT");
@@ -110,7 +109,7 @@ TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
   EXPECT_EQ(editor.bells(), 0);
 
   editor.type("Q");
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   EXPECT_EQ(editor.row(16), "");
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
@@ -153,7 +152,7 @@ TEST_F(GridEditor, DirectInputWithTheCursorBlockKeysAndAnUnknownCode) {
   EXPECT_EQ(editor.row(cellRow(3)).substr(0, 13), " 3: 0   270 0");
   EXPECT_EQ(editor.cell(cellRow(3), digitColumn(2)).color, terminalColor(15));
   editor.type("q");
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
 

@@ -15,27 +15,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "process_probe.h"
 
 namespace e2e {
 namespace {
-
-constexpr int ChoiceRow = 15;
-
-// The peak resident memory of a running process, in kilobytes, or -1.
-long peakMemoryKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 class FileSafety : public E2eTest {
  protected:
@@ -344,14 +332,14 @@ TEST_F(AsUser, ASaveOntoAHugeFileWithASecondNameNeedsLittleMemory) {
   handOverWorkspace();
   EditorProcess& editor = startEditorAsUser();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
-  const long usual = peakMemoryKb(editor.pid());
+  const long usual = readMemoryFigures(editor.pid()).peakResidentKb;
   editor.typeLine("3");
   ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
   editor.typeLine("1");
   ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
   editor.typeLine("big");
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?", milliseconds(20000)));
-  const long peak = peakMemoryKb(editor.pid());
+  const long peak = readMemoryFigures(editor.pid()).peakResidentKb;
   EXPECT_LT(peak - usual, 4 * 1024) << "peak " << peak << " kB, at the menu " << usual << " kB";
   EXPECT_EQ(readFile("OTHER.ZRV"), defaultRobotRecord());
   quit(editor);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,21 +12,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr int ChoiceRow = 15;
-
-// Every file of the folder with its bytes, to show that nothing was written or left behind;
-// the earlier versions a quit keeps on purpose are not counted.
-std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename() == ".zozizavi-history") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    contents[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return contents;
-}
 
 // A robot whose 149 values all differ from the default program, negatives included.
 std::vector<int> unusualRobot(int seed) {
@@ -159,7 +141,8 @@ TEST_F(Foundation, QuitRewritesEveryRobotFileOneValuePerLine) {
   EXPECT_EQ(readFile("ZARVDAT2.DAT"), recordText(second));
   EXPECT_EQ(readFile("ZARVDAT3.DAT"), beyondTheCount);
   EXPECT_EQ(readFile("ZRVMAX.DAT"), "2\r\n");
-  EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut).size(), 4u)
+      << "a file was left behind";
 }
 
 TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
@@ -195,7 +178,8 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), recordText(unusualRobot(n))) << n;
   }
-  EXPECT_EQ(folderContents(folder()).size(), 4u) << "a file was left behind";
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut).size(), 4u)
+      << "a file was left behind";
 }
 
 // The trap says in words what failed and in which file, before it ends the run.
@@ -245,13 +229,13 @@ class RobotCountScenario : public Foundation, public ::testing::WithParamInterfa
 TEST_P(RobotCountScenario, OutsideOneToSixIsRefusedAtStart) {
   writeWorkspace(6);
   writeMaxFile(GetParam());
-  const auto before = folderContents(folder());
+  const auto before = folderContents(folder(), KeptVersions::LeftOut);
   EditorProcess& editor = startEditor();
   EXPECT_EQ(editor.waitForExit(), 1);
   const std::string err = editor.stderrText();
   EXPECT_NE(err.find("ZRVMAX.DAT"), std::string::npos) << err;
   EXPECT_NE(err.find("1 to 6"), std::string::npos) << err;
-  EXPECT_EQ(folderContents(folder()), before);
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RobotCountScenario, ::testing::Values("7", "0"));
@@ -260,7 +244,7 @@ TEST_F(Foundation, CtrlCAtTheChoiceEndsWithoutSaving) {
   writeMaxFile("2");
   writeFile("ZARVDAT1.DAT", severalValuesPerLine(unusualRobot(1)));
   writeFile("ZARVDAT2.DAT", severalValuesPerLine(unusualRobot(2)));
-  const auto before = folderContents(folder());
+  const auto before = folderContents(folder(), KeptVersions::LeftOut);
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.type("13");
@@ -284,7 +268,7 @@ TEST_F(Foundation, CtrlCAtTheChoiceEndsWithoutSaving) {
   editor.typeChar(U' ');
   const int status = editor.waitForExit();
   EXPECT_NE(status, 0);
-  EXPECT_EQ(folderContents(folder()), before);
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut), before);
 }
 
 TEST_F(Foundation, HelpAndVersionAnswerOnStandardOutput) {
@@ -297,12 +281,12 @@ TEST_F(Foundation, HelpAndVersionAnswerOnStandardOutput) {
   }
   EXPECT_NE(runEditorCommand({"--version"}).out.find(ZOZIZAVI_VERSION), std::string::npos);
   // Neither needs a workspace nor makes one.
-  EXPECT_TRUE(folderContents(folder()).empty());
+  EXPECT_TRUE(folderContents(folder(), KeptVersions::LeftOut).empty());
 }
 
 TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
   writeWorkspace(1);
-  const auto before = folderContents(folder());
+  const auto before = folderContents(folder(), KeptVersions::LeftOut);
   const std::vector<std::vector<std::string>> refused = {
       {"--bogus"}, {"-"}, {"-v"}, {"--help", "extra"}, {"--version", "--help"},
       {"a", "b"}};
@@ -316,7 +300,7 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
     EXPECT_NE(result.err.find("\nusage"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
   }
-  EXPECT_EQ(folderContents(folder()), before);
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut), before);
 }
 
 struct LocaleCase {
@@ -376,15 +360,16 @@ TEST_F(Foundation, InitMakesSixDefaultRobotsOnceAndTheEditorOpensThem) {
   for (int n = 1; n <= 6; ++n) {
     EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), defaultRobotRecord()) << n;
   }
-  EXPECT_EQ(folderContents(folder()).size(), 8u) << "six robots, the max file and MOX.TXT";
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut).size(), 8u)
+      << "six robots, the max file and MOX.TXT";
 
   // A second run finds the workspace complete and leaves it alone.
   writeFile("ZARVDAT3.DAT", recordText(unusualRobot(3)));
-  const auto before = folderContents(folder());
+  const auto before = folderContents(folder(), KeptVersions::LeftOut);
   const CommandResult again = runInit();
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.out.find("left as they were: ZRVMAX.DAT"), std::string::npos) << again.out;
-  EXPECT_EQ(folderContents(folder()), before);
+  EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut), before);
 
   EditorProcess& editor = startEditor();
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));

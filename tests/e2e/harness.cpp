@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -478,6 +479,30 @@ std::string EditorProcess::stderrText() const { return readWholeFile(stderrFile_
 
 std::ostream& operator<<(std::ostream& out, const CursorPosition& position) {
   return out << "(row " << position.row << ", column " << position.column << ")";
+}
+
+std::string screenRow(const EditorProcess& editor, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += encodeUtf8(editor.cell(row, column).ch);
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder,
+                                                  KeptVersions kept) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (kept == KeptVersions::LeftOut && name == ".zozizavi-history") continue;
+    if (entry.is_directory()) {
+      contents[name] = "(a folder)";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents[name] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return contents;
 }
 
 std::string sanitizerReportIn(std::string_view text) {

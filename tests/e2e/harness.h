@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ constexpr int terminalColor(int pcColor) {
   constexpr int Indices[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   return Indices[pcColor];
 }
+
+// The row of the main menu's prompt "CHOICE?".
+constexpr int ChoiceRow = 15;
 
 struct CursorPosition {
   int row = 0;
@@ -206,6 +210,16 @@ struct CommandResult {
   std::string out;
   std::string err;
 };
+
+// A row of the 80 x 25 screen alone, without a key panel beside it: right-trimmed, UTF-8.
+std::string screenRow(const EditorProcess& editor, int row);
+
+// Whether folderContents counts the folder of the earlier versions a quit keeps on purpose.
+enum class KeptVersions { Counted, LeftOut };
+// Every entry of the folder (hidden ones included) with its bytes, a folder as "(a folder)":
+// to show that nothing was written or left behind.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder,
+                                                  KeptVersions kept = KeptVersions::Counted);
 
 // Names the sanitizer report in text ("runtime error:", "AddressSanitizer",
 // "LeakSanitizer"), or returns an empty string.

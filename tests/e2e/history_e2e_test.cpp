@@ -10,8 +10,6 @@
 namespace e2e {
 namespace {
 
-constexpr int ChoiceRow = 15;
-
 // A bare program of zeros, as the editor writes one.
 std::string zeroProgram() {
   std::string text;

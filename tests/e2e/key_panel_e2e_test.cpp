@@ -9,7 +9,6 @@
 namespace e2e {
 namespace {
 
-constexpr int ChoiceRow = 15;
 constexpr int PanelColumn = 83;  // two blank columns after column 80
 constexpr WindowSize Wide{30, 120};
 
@@ -25,14 +24,6 @@ std::string panelText(const EditorProcess& editor) {
     text += line + "\n";
   }
   return text;
-}
-
-// A row of the 80 x 25 screen alone, right-trimmed.
-std::string screenRow(const EditorProcess& editor, int row) {
-  std::string line;
-  for (int column = 1; column <= 80; ++column) line += static_cast<char>(editor.cell(row, column).ch);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
 }
 
 bool panelShowsAll(const EditorProcess& editor, const std::vector<std::string>& texts) {

@@ -14,8 +14,6 @@
 namespace e2e {
 namespace {
 
-constexpr int MenuChoiceRow = 15;
-
 std::vector<std::string> recordLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -43,7 +41,7 @@ using KeysSafety = E2eTest;
 TEST_F(KeysSafety, CtrlCInTheGridEditorIsAKeyAndTheQuitSavesTheEdit) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("4");
   ASSERT_TRUE(editor.waitForRow(18, "CHOICE?"));
   editor.typeLine("1");
@@ -63,7 +61,7 @@ TEST_F(KeysSafety, CtrlCInTheGridEditorIsAKeyAndTheQuitSavesTheEdit) {
   EXPECT_FALSE(editor.exited());
 
   editor.type("q");
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
   const std::vector<std::string> lines = recordLines(readFile("ZARVDAT1.DAT"));
@@ -86,7 +84,7 @@ TEST_P(RawFileName, SaveRefusesTheNameAndWritesNoFile) {
   const RawNameCase& c = GetParam();
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("3");
   ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
   editor.typeLine("1");
@@ -100,7 +98,7 @@ TEST_P(RawFileName, SaveRefusesTheNameAndWritesNoFile) {
   EXPECT_TRUE(robotProgramFiles(folder()).empty());
 
   editor.type("k");
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
   EXPECT_TRUE(robotProgramFiles(folder()).empty());
@@ -119,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, RawFileName, ::testing::ValuesIn(RawNameCases),
 TEST_F(KeysSafety, StartUpSwitchesOffMouseReportsAndBracketedPasteAtOnce) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   const std::string& output = editor.output();
   const std::size_t paste = output.find("\x1b[?2004l");
   const std::size_t mouse = output.find("\x1b[?1000l");
@@ -137,7 +135,7 @@ TEST_F(KeysSafety, AnEndingSignalGivesTheTerminalBack) {
     SCOPED_TRACE(signalNumber);
     writeWorkspace(1);
     EditorProcess& editor = startEditor();
-    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     ASSERT_TRUE(editor.alternateScreen());
     EXPECT_FALSE(editor.lineModeOn());
     editor.sendSignal(signalNumber);
@@ -198,7 +196,7 @@ TEST_P(InputEnd, EndsTheSessionLikeAHangUpWithoutSaving) {
   const InputEndCase& c = GetParam();
   writeWorkspace(1);
   EditorProcess& editor = start(c);
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("5");
   ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
   editor.typeLine("1");
@@ -245,11 +243,11 @@ TEST_P(EscapeWindow, HonoursEscDelay) {
   const EscapeWindowCase& c = GetParam();
   writeWorkspace(1);
   EditorProcess& editor = startEditor({}, c.environment);
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.type("12");
   editor.press(Key::Escape);
   editor.type("3");
-  EXPECT_TRUE(editor.waitForRow(MenuChoiceRow, c.entry));
+  EXPECT_TRUE(editor.waitForRow(ChoiceRow, c.entry));
 }
 
 const EscapeWindowCase EscapeWindowCases[] = {
@@ -265,11 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Delays, EscapeWindow, ::testing::ValuesIn(EscapeWindowC
 TEST_F(KeysSafety, AZeroEscapeWindowStillReadsWholeKeys) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor({}, {"ESCDELAY=0"});
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.type("12");
   editor.press(Key::Left);
   editor.type("3\u00e9");
-  EXPECT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE? 13\u00e9"));
+  EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE? 13\u00e9"));
 }
 
 // A paste into an entry that is full after 255 characters: the refused keys come as one
@@ -278,7 +276,7 @@ TEST_F(KeysSafety, AZeroEscapeWindowStillReadsWholeKeys) {
 TEST_F(KeysSafety, APasteIntoAFullEntryRingsTheBellAFewTimes) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.sendBytes(std::string(32 * 1024, '7'));
   editor.press(Key::Enter);
   ASSERT_TRUE(editor.waitForText("Overflow", milliseconds(40000)));

@@ -1,26 +1,13 @@
 // A window dragged to a new size sends a burst of size changes: the program draws its
 // screen again once the burst is over, not once for every change.
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "harness.h"
+#include "process_probe.h"
 
 namespace e2e {
 namespace {
-
-constexpr int ChoiceRow = 15;
-
-// Whether a signal sent to the process still waits to be taken (/proc/PID/status).
-bool signalWaiting(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
-    if (line.find_first_not_of("0 \t", 7) != std::string::npos) return true;
-  }
-  return false;
-}
 
 class ResizeBurst : public E2eTest {
  protected:
@@ -30,7 +17,7 @@ class ResizeBurst : public E2eTest {
   static void resizeAndLetThrough(EditorProcess& editor, int rows, int columns) {
     editor.resize(rows, columns);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (signalWaiting(editor.pid()) && std::chrono::steady_clock::now() < until) {
+    while (signalPending(editor.pid()) && std::chrono::steady_clock::now() < until) {
       editor.readOutput(std::chrono::milliseconds(0));
     }
     editor.readOutput(std::chrono::milliseconds(1));

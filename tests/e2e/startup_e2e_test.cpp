@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,23 +19,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr int ChoiceRow = 15;
-
-// Every entry of the folder (hidden ones included) with its bytes; a folder as "(a folder)".
-std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_directory()) {
-      contents[entry.path().filename().string()] = "(a folder)";
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    contents[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return contents;
-}
 
 std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

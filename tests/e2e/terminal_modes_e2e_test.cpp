@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "process_probe.h"
 
 namespace e2e {
 namespace {
-
-constexpr int MenuChoiceRow = 15;
 
 // xterm-256color, the harness's terminal type: Ss and Se set the cursor style.
 constexpr std::string_view AltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
@@ -61,7 +60,7 @@ TEST_F(TerminalModes, EveryWayOutGivesBackTheAltSettingAndTheCursorShape) {
     SCOPED_TRACE(wayOut.name);
     writeWorkspace(1);
     EditorProcess& editor = startEditor();
-    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     const std::string start = editor.output();
     EXPECT_TRUE(holds(start, AltSendsEscapeOn));
     EXPECT_TRUE(holds(start, BlinkingUnderline));
@@ -102,7 +101,7 @@ TEST_F(TerminalModes, TheStartUpTrapGivesTheSettingsBack) {
 TEST_F(TerminalModes, OnlyTerminalsThatKnowTheSettingsGetThem) {
   writeWorkspace(1);
   EditorProcess& editor = startEditor({}, {"TERM=linux"});
-  ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0);
   EXPECT_FALSE(holds(editor.output(), "1036"));
@@ -110,16 +109,6 @@ TEST_F(TerminalModes, OnlyTerminalsThatKnowTheSettingsGetThem) {
 }
 
 // --- Ctrl+Z under a shell with job control ---
-
-// The state letter of a process under /proc ('T' when stopped), or 0 when it is gone.
-char processState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all;
-  std::getline(in, all);
-  const std::size_t close = all.rfind(')');
-  if (close == std::string::npos || close + 2 >= all.size()) return 0;
-  return all[close + 2];
-}
 
 // The one child of the process (the editor that the shell started), or -1.
 pid_t onlyChild(pid_t parent) {
@@ -147,7 +136,7 @@ class JobControl : public E2eTest {
   pid_t startEditorFromShell(EditorProcess& shell, std::string_view before = "") {
     EXPECT_TRUE(shell.waitForText("bash-"));
     shell.typeLine(std::string(before) + "'" + ZOZIZAVI_BINARY + "'");
-    EXPECT_TRUE(shell.waitForRow(MenuChoiceRow, "CHOICE?"));
+    EXPECT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE?"));
     return onlyChild(shell.pid());
   }
 
@@ -165,7 +154,7 @@ TEST_F(JobControl, CtrlZStopsTheEditorAndFgBringsItBackWhereItWas) {
   const pid_t editor = startEditorFromShell(shell);
   ASSERT_GT(editor, 0);
   shell.type("1");
-  ASSERT_TRUE(shell.waitForRow(MenuChoiceRow, "CHOICE? 1"));
+  ASSERT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE? 1"));
   const std::size_t before = shell.output().size();
 
   shell.typeChar(U'z', Ctrl);
@@ -177,7 +166,7 @@ TEST_F(JobControl, CtrlZStopsTheEditorAndFgBringsItBackWhereItWas) {
   EXPECT_TRUE(holds(givenBack, CursorStyleBack));
 
   shell.typeLine("fg");
-  ASSERT_TRUE(shell.waitForRow(MenuChoiceRow, "CHOICE? 1"));
+  ASSERT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE? 1"));
   EXPECT_TRUE(shell.alternateScreen());
   EXPECT_EQ(shell.row(1), "Zarv program editor menu:");
   EXPECT_FALSE(shell.lineModeOn());
@@ -202,7 +191,7 @@ TEST_F(JobControl, ASigtstpFromOutsideStopsTheEditorTheSameWay) {
   ASSERT_TRUE(shell.waitUntil([&] { return stopped(editor); }, "the editor stopped"));
   ASSERT_TRUE(shell.waitUntil([&] { return !shell.alternateScreen(); }, "the main screen"));
   shell.typeLine("fg");
-  ASSERT_TRUE(shell.waitForRow(MenuChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE?"));
   EXPECT_EQ(shell.row(1), "Zarv program editor menu:");
   shell.typeLine("13");
   ASSERT_TRUE(shell.waitUntil([&] { return processState(editor) == 0; }, "the editor ended"));
@@ -233,7 +222,7 @@ TEST_F(JobControl, WithoutJobControlCtrlZIsAKey) {
   {
     SCOPED_TRACE("no job control");
     EditorProcess& editor = startEditor();
-    ASSERT_TRUE(editor.waitForRow(MenuChoiceRow, "CHOICE?"));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     editor.typeChar(U'z', Ctrl);
     ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "the bell"));
     EXPECT_NE(processState(editor.pid()), 'T');

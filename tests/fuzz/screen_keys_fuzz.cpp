@@ -17,6 +17,7 @@
 #include "exchange/file_name_prompt.h"
 #include "hardware/hardware_editor.h"
 #include "menu/session.h"
+#include "scripted_session.h"
 #include "scripted_terminal.h"
 
 namespace {
@@ -171,9 +172,11 @@ void checkEntry(const std::u32string& entry) {
   for (const char32_t c : entry) check(c >= 32 && c != 127 && !(c >= 0x80 && c <= 0x9F));
 }
 
-void runScreen(Screen screen, const HardwareStart& start, CheckingTerminal& terminal,
-               Console& console) {
-  Session session{console, {}, {}};
+void runScreen(Screen screen, const HardwareStart& start,
+               ScriptedSessionOn<CheckingTerminal>& run) {
+  CheckingTerminal& terminal = run.terminal;
+  Console& console = run.console;
+  Session& session = run.session;
   session.workspace.robotCount = 1;
   session.workspace.robot(1).program = DefaultProgram;
   session.workspace.robot(1).hardware = start.settings;
@@ -208,16 +211,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const auto screen = static_cast<Screen>(data[0] % static_cast<int>(Screen::Count));
   const HardwareStart& start = HardwareStarts[data[1] % std::size(HardwareStarts)];
-  CheckingTerminal terminal(screen, nullptr, start.withinLimits);
+  ScriptedSessionOn<CheckingTerminal> run(screen, nullptr, start.withinLimits);
   // The grid editor asks for its mode and the robot first, the hardware editor for the
   // robot; the keys under test follow.
-  if (screen == Screen::GridDirect) terminal.type("1\r1\r");
-  if (screen == Screen::GridMenu) terminal.type("2\r1\r");
-  if (screen == Screen::Hardware) terminal.type("1\r");
-  scriptKeys(terminal, data + 2, size - 2);
-  Console console(terminal);
+  if (screen == Screen::GridDirect) run.terminal.type("1\r1\r");
+  if (screen == Screen::GridMenu) run.terminal.type("2\r1\r");
+  if (screen == Screen::Hardware) run.terminal.type("1\r");
+  scriptKeys(run.terminal, data + 2, size - 2);
   try {
-    runScreen(screen, start, terminal, console);
+    runScreen(screen, start, run);
   } catch (const ScriptExhausted&) {
     // The keys ran out while a screen waited: the normal end of a run.
   } catch (const ProgramBreak&) {

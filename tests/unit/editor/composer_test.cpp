@@ -9,14 +9,12 @@
 #include "console/console.h"
 #include "console/moxsubs.h"
 #include "menu/session.h"
+#include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 
 namespace {
 
-struct ComposerFixture : ::testing::Test {
-  ScriptedTerminal term;
-  Console console{term};
-  Session session{console, {}, {}};
+struct ComposerFixture : ::testing::Test, ScriptedSession {
 
   ComposerFixture() {
     session.workspace.robotCount = 3;
@@ -87,19 +85,19 @@ constexpr ComposeCase ComposeCases[] = {
 
 TEST_F(ComposerFixture, StoresTheCodeOfEveryMenuPath) {
   for (const ComposeCase& c : ComposeCases) {
-    term.type(c.keys);
+    terminal.type(c.keys);
     const InstructionCode code = composeInstruction(session, 2, 5, 7);
     EXPECT_EQ(code, c.code) << "keys " << c.keys;
     EXPECT_EQ(session.workspace.robot(2).program.at(5, 7), c.code) << "keys " << c.keys;
     // The composer ends on the last answer and takes no key more.
-    EXPECT_EQ(term.keysLeft(), 0u) << "keys " << c.keys;
-    while (term.keysLeft() > 0) term.readKey(0);
+    EXPECT_EQ(terminal.keysLeft(), 0u) << "keys " << c.keys;
+    while (terminal.keysLeft() > 0) terminal.readKey(0);
   }
 }
 
 TEST_F(ComposerFixture, ChangesOnlyTheCellItWasGiven) {
   const Robot before = session.workspace.robot(2);
-  term.type("1111");
+  terminal.type("1111");
   composeInstruction(session, 2, 16, 9);
   Robot expected = before;
   expected.program.at(16, 9) = 1;
@@ -108,9 +106,9 @@ TEST_F(ComposerFixture, ChangesOnlyTheCellItWasGiven) {
 }
 
 TEST_F(ComposerFixture, CursorKeysAndEscapeDoNotLeaveIt) {
-  term.pressExtended(scan::Up).type("\x1bQq").pressExtended(scan::F1).type("34");
+  terminal.pressExtended(scan::Up).type("\x1bQq").pressExtended(scan::F1).type("34");
   EXPECT_EQ(composeInstruction(session, 1, 1, 1), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 // A fractional jump target that lands exactly between two codes goes to the even one.
@@ -123,7 +121,7 @@ TEST_F(ComposerFixture, HalfwayJumpCodesRoundToEven) {
       {"35" "1\r1.25\r", 111},  // 111.25
   };
   for (const ComposeCase& c : cases) {
-    term.type(c.keys);
+    terminal.type(c.keys);
     EXPECT_EQ(composeInstruction(session, 1, 2, 2), c.code) << c.keys;
   }
 }
@@ -169,7 +167,7 @@ std::string expectedRow23(const std::string& text, int width) {
 TEST_F(ComposerFixture, DrawsEachMenuWithItsBlanksOnRows23And24) {
   for (const MenuScreen& m : MenuScreens) {
     fillMenuRows();
-    term.type(m.keys);
+    terminal.type(m.keys);
     EXPECT_THROW(composeInstruction(session, 1, 1, 1), ScriptExhausted) << m.keys;
     EXPECT_EQ(console.screen().rowText(23), expectedRow23(m.row23, m.row23Width)) << m.keys;
     EXPECT_EQ(console.screen().rowText(24),
@@ -180,7 +178,7 @@ TEST_F(ComposerFixture, DrawsEachMenuWithItsBlanksOnRows23And24) {
 
 TEST_F(ComposerFixture, MenusAppearInTheColourTheEditorLeft) {
   console.setColor(30);
-  term.type("2");
+  terminal.type("2");
   EXPECT_THROW(composeInstruction(session, 1, 1, 1), ScriptExhausted);
   for (int column = 1; column <= 74; ++column) {
     ASSERT_EQ(console.screen().cell(23, column).color, 30) << "column " << column;
@@ -189,7 +187,7 @@ TEST_F(ComposerFixture, MenusAppearInTheColourTheEditorLeft) {
 
 TEST_F(ComposerFixture, TypesTheJumpTargetJustAfterEachColon) {
   fillMenuRows();
-  term.type("35" "7");
+  terminal.type("35" "7");
   EXPECT_THROW(composeInstruction(session, 1, 1, 1), ScriptExhausted);
   EXPECT_EQ(console.screen().rowText(23),
             expectedRow23("PROGRAM CURSOR DESTINATION 'X' (1 TO 16):? 7", 74));
@@ -197,14 +195,14 @@ TEST_F(ComposerFixture, TypesTheJumpTargetJustAfterEachColon) {
   EXPECT_EQ(console.screen().rowText(24), std::string(80, 'X'));
 
   fillMenuRows();
-  term.type("35" "7\r" "4");
+  terminal.type("35" "7\r" "4");
   EXPECT_THROW(composeInstruction(session, 1, 1, 1), ScriptExhausted);
   EXPECT_EQ(console.screen().rowText(23).substr(0, 75),
             paddedTo("PROGRAM CURSOR DESTINATION 'Y' (1 TO 9):? 4", 75));
 }
 
 TEST_F(ComposerFixture, AsksForAnOutOfRangeColumnAgainOnAFreshLine) {
-  term.type("35" "17\r");
+  terminal.type("35" "17\r");
   EXPECT_THROW(composeInstruction(session, 1, 1, 1), ScriptExhausted);
   // The column line is drawn again over the refused answer, the "1" of 17 and all.
   EXPECT_EQ(console.screen().rowText(23).substr(0, 75),

@@ -13,14 +13,12 @@
 #include "console/key_panel.h"
 #include "editor/instruction_codes.h"
 #include "menu/session.h"
+#include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 
 namespace {
 
-struct GridEditorFixture : ::testing::Test {
-  ScriptedTerminal term;
-  Console console{term};
-  Session session{console, {}, {}};
+struct GridEditorFixture : ::testing::Test, ScriptedSession {
 
   GridEditorFixture() {
     session.workspace.robotCount = 2;
@@ -57,7 +55,7 @@ struct GridEditorFixture : ::testing::Test {
 TEST_F(GridEditorFixture, DrawsTheHeadingsTheGridAndTheDescription) {
   program().at(1, 1) = 3;
   program().at(16, 9) = 269;
-  term.type("2\r" "2\r" "Q");
+  terminal.type("2\r" "2\r" "Q");
   editProgram(session);
 
   EXPECT_EQ(trimmedRow(screen(), 1), "PROGRAM OF ROBOT # 2     (Press 'Q' to return to menu)");
@@ -93,7 +91,7 @@ TEST_F(GridEditorFixture, DrawsTheHeadingsTheGridAndTheDescription) {
   EXPECT_EQ(trimmedRow(screen(), 23), "ATTACK (D)");
   EXPECT_EQ(screen().cell(23, 1).color, 7);
   EXPECT_EQ(console.color(), 7);
-  EXPECT_EQ(term.bells, 0);
+  EXPECT_EQ(terminal.bells, 0);
 }
 
 struct MoveCase {
@@ -143,9 +141,9 @@ TEST_F(GridEditorFixture, MovesTheCursorAndNeverOffTheGrid) {
        1, 1},
   };
   for (const MoveCase& c : cases) {
-    term.type("2\r" "2\r");
-    for (const KeyText& k : c.keys) term.press(k);
-    term.type("q");
+    terminal.type("2\r" "2\r");
+    for (const KeyText& k : c.keys) terminal.press(k);
+    terminal.type("q");
     editProgram(session);
     EXPECT_EQ(cursorOnScreen(), std::make_pair(c.x, c.y)) << c.name;
     EXPECT_EQ(screen().rowText(23).substr(0, 79),
@@ -156,10 +154,10 @@ TEST_F(GridEditorFixture, MovesTheCursorAndNeverOffTheGrid) {
 
 TEST_F(GridEditorFixture, AsksForTheModeAndTheRobotUntilTheAnswersFit) {
   // Refused modes: 3, 0, an empty entry and 1.5; refused robots: 0, 3 and 1.5.
-  term.type("3\r" "0\r" "\r" "1.5\r" "1\r" "0\r" "3\r" "1.5\r" "2\r" " 7\r" "q");
+  terminal.type("3\r" "0\r" "\r" "1.5\r" "1\r" "0\r" "3\r" "1.5\r" "2\r" " 7\r" "q");
   editProgram(session);
   EXPECT_EQ(program().at(1, 1), 7);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 struct DirectCase {
@@ -177,20 +175,20 @@ TEST_F(GridEditorFixture, DirectInputTakesOnlyWholeCodesFrom0To270) {
   };
   for (const DirectCase& c : cases) {
     program().at(2, 2) = 55;
-    term.type("1\r" "2\r" "3" " ").type(c.typed).type("q");
+    terminal.type("1\r" "2\r" "3" " ").type(c.typed).type("q");
     editProgram(session);
     EXPECT_EQ(program().at(2, 2), c.stored) << c.typed;
-    EXPECT_EQ(term.keysLeft(), 0u) << c.typed;
+    EXPECT_EQ(terminal.keysLeft(), 0u) << c.typed;
   }
 }
 
 TEST_F(GridEditorFixture, DirectInputPromptIsWipedAndTheCellRedrawn) {
-  term.type("1\r" "2\r" " ");
+  terminal.type("1\r" "2\r" " ");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(trimmedRow(screen(), 23), "WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE?");
   EXPECT_EQ(screen().cell(23, 1).color, 7);
 
-  term.type("1\r" "2\r" " 42\r");
+  terminal.type("1\r" "2\r" " 42\r");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(cellText(1, 1), " 42 ");
   EXPECT_EQ(screen().cell(6, 5).color, 30);
@@ -201,7 +199,7 @@ TEST_F(GridEditorFixture, DirectInputPromptIsWipedAndTheCellRedrawn) {
 TEST_F(GridEditorFixture, OneDigitCodeOverALongerOneLeavesNoStrayDigit) {
   program().at(1, 1) = 100;
   program().at(2, 1) = 8;
-  term.type("1\r" "2\r" " 5\r");
+  terminal.type("1\r" "2\r" " 5\r");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(cellText(1, 1), " 5  ");
   EXPECT_EQ(cellText(2, 1), " 8  ");
@@ -214,21 +212,21 @@ TEST_F(GridEditorFixture, OneDigitCodeOverALongerOneLeavesNoStrayDigit) {
 TEST_F(GridEditorFixture, CellRedrawsAreNotClipped) {
   program().at(1, 1) = 1234;
   program().at(2, 1) = 7;
-  term.type("2\r" "2\r");
+  terminal.type("2\r" "2\r");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(screen().rowText(6).substr(0, 11), " 1: 1234   ");
 
-  term.type("2\r" "2\r").pressExtended(scan::Right);
+  terminal.type("2\r" "2\r").pressExtended(scan::Right);
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(screen().rowText(6).substr(0, 11), " 1: 123 7  ");
   EXPECT_EQ(screen().cell(6, 9).color, 30);
 
   program().at(1, 2) = 250;
   program().at(2, 2) = -5;
-  term.type("2\r" "2\r");
+  terminal.type("2\r" "2\r");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(screen().rowText(8).substr(3, 8), " 250-5  ");
-  term.type("2\r" "2\r" "2");
+  terminal.type("2\r" "2\r" "2");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(screen().rowText(8).substr(3, 8), " 250 5  ");
 }
@@ -249,15 +247,15 @@ TEST_F(GridEditorFixture, DescriptionColourAndBeepFollowTheKind) {
   };
   for (const DescriptionLineCase& c : cases) {
     program().at(1, 1) = c.code;
-    term.bells = 0;
+    terminal.bells = 0;
     // Three redraws: on entry and after each of two keys that do nothing.
-    term.type("2\r" "2\r" "0").pressExtended(scan::F1).type("Q");
+    terminal.type("2\r" "2\r" "0").pressExtended(scan::F1).type("Q");
     editProgram(session);
     EXPECT_EQ(trimmedRow(screen(), 23), c.text) << c.code;
     for (int column = 1; column <= 79; ++column) {
       ASSERT_EQ(screen().cell(23, column).color, c.color) << c.code << " column " << column;
     }
-    EXPECT_EQ(term.bells, 3 * c.bellsPerRedraw) << c.code;
+    EXPECT_EQ(terminal.bells, 3 * c.bellsPerRedraw) << c.code;
     EXPECT_EQ(console.color(), 7) << c.code;
   }
 }
@@ -265,7 +263,7 @@ TEST_F(GridEditorFixture, DescriptionColourAndBeepFollowTheKind) {
 // Choice 4, mode 2, robot 2, Right, SPACE, commands, ATTACK, down, Q.
 TEST_F(GridEditorFixture, MenuSelectComposesIntoTheCursorCell) {
   const RobotProgram before = program();
-  term.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113");
+  terminal.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(trimmedRow(screen(), 23), "ATTACK (D)");
   EXPECT_EQ(cellText(2, 1), " 3  ");
@@ -273,7 +271,7 @@ TEST_F(GridEditorFixture, MenuSelectComposesIntoTheCursorCell) {
   // The commands menu left its second line on row 24; the direction menu wiped it.
   EXPECT_EQ(trimmedRow(screen(), 24), "");
 
-  term.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113" "q");
+  terminal.type("2\r" "2\r").pressExtended(scan::Right).type(" " "113" "q");
   editProgram(session);
   RobotProgram expected = before;
   expected.at(2, 1) = 3;
@@ -283,7 +281,7 @@ TEST_F(GridEditorFixture, MenuSelectComposesIntoTheCursorCell) {
 
 TEST_F(GridEditorFixture, ComposedBlankOverALongerCodeLeavesNoStrayDigit) {
   program().at(1, 1) = 100;
-  term.type("2\r" "2\r" " 34");
+  terminal.type("2\r" "2\r" " 34");
   EXPECT_THROW(editProgram(session), ScriptExhausted);
   EXPECT_EQ(cellText(1, 1), " 0  ");
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,23 +12,16 @@
 #include "console/error_code.h"
 #include "menu/session.h"
 #include "support/program_bytes.h"
+#include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 
 namespace {
 
 using Command = void (*)(Session&);
-
-// A test name from a case label: letters and digits kept, everything else '_'.
-std::string caseName(const char* label) {
-  std::string name;
-  for (const char* p = label; *p != '\0'; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
-}
 
 // Every cell different, negative codes and both ends of the range among them, and
 // hardware outside the hardware editor's limits.
@@ -48,15 +40,15 @@ Robot patternedRobot(int seed) {
   return robot;
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public ::testing::Test, protected ScriptedSession {
  protected:
-  FileCommands() : console(term), session{console, {}, {}} {
+  FileCommands() {
     session.workspace.robotCount = 3;
     for (int n = 1; n <= 3; ++n) session.workspace.robot(n) = patternedRobot(n);
   }
 
   void run(Command command, std::string_view keys) {
-    term.type(keys);
+    terminal.type(keys);
     command(session);
   }
 
@@ -71,9 +63,6 @@ class FileCommands : public ::testing::Test {
   }
 
   TempFolder folder;
-  ScriptedTerminal term;
-  Console console;
-  Session session;
 };
 
 TEST_F(FileCommands, saveWritesTheRecordAsTheWorkspaceFileHoldsIt) {
@@ -111,7 +100,7 @@ TEST_F(FileCommands, saveReplacesAnExistingFileWithoutAQuestion) {
   run(saveRobotProgram, "3\rOLD\r");
   run(loadRobotProgram, "1\rOLD\r");
   EXPECT_EQ(session.workspace.robot(1), patternedRobot(3));
-  EXPECT_EQ(term.keysLeft(), 0u);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 TEST_F(FileCommands, loadReadsAnyLayoutAndStopsAfterTheRecord) {
@@ -329,7 +318,7 @@ TEST_P(CommandPrompts, askForTheRobotThenForTheName) {
 TEST_P(CommandPrompts, refusedNamesTouchNothing) {
   for (const std::string_view keys : {"2\r\r", "2\rTOOLONGNAME\rx", "2\r9LIVES\rx"}) {
     run(GetParam().command, keys);
-    EXPECT_EQ(term.keysLeft(), 0u) << keys;
+    EXPECT_EQ(terminal.keysLeft(), 0u) << keys;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(session.workspace.robot(n), patternedRobot(n));

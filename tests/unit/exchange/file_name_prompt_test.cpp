@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "console/console.h"
 #include "support/scripted_terminal.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -50,15 +50,6 @@ const NameCase nameCases[] = {
     {"malformed byte inside", U"CAF\ufffd", std::nullopt, Message::Characters},
     {"malformed byte after eight letters", U"abcdefgh\ufffd", std::nullopt, Message::TooLong},
 };
-
-// A test name from a case label: letters and digits kept, everything else '_'.
-std::string caseName(const char* label) {
-  std::string name;
-  for (const char* p = label; *p != '\0'; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
-}
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 

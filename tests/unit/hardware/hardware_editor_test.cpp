@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "menu/session.h"
+#include "scripted_session.h"
 #include "scripted_terminal.h"
 
 namespace {
 
-struct HardwareFixture : ::testing::Test {
-  ScriptedTerminal terminal;
-  Console console{terminal};
-  Session session{console, {}, {}};
+struct HardwareFixture : ::testing::Test, ScriptedSession {
 
   HardwareFixture() { session.workspace.robotCount = 2; }
 

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "menu/main_menu.h"
+#include "program_bytes.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int RecordLines = 149;
 constexpr int ChassisLine = 146;  // 144 codes, explosives, then the chassis type
-
-std::string robotFile(int value) {
-  std::string text;
-  for (int i = 0; i < RecordLines; ++i) text += std::to_string(value) + "\r\n";
-  return text;
-}
 
 std::vector<std::string> recordValues(const std::string& text) {
   std::vector<std::string> values;
@@ -66,7 +61,7 @@ struct CtrlCAtKeyWait : ::testing::TestWithParam<WaitCase> {
 TEST_P(CtrlCAtKeyWait, IsAKeyAndTheSessionGoesOnToASavingQuit) {
   const WaitCase& c = GetParam();
   folder.write("ZRVMAX.DAT", "1\r\n");
-  folder.write("ZARVDAT1.DAT", robotFile(4));
+  folder.write("ZARVDAT1.DAT", robotFile("4"));
   for (int n = 0; n < c.robotFiles; ++n) {
     std::string name = "R";
     name += std::to_string(n);
@@ -92,10 +87,10 @@ TEST(CtrlCInAnEntry, InsideTheGridEditorStillBreaksOffWithoutSaving) {
   ScriptedTerminal terminal;
   Console console{terminal};
   folder.write("ZRVMAX.DAT", "1\r\n");
-  folder.write("ZARVDAT1.DAT", robotFile(4));
+  folder.write("ZARVDAT1.DAT", robotFile("4"));
   terminal.type("4\r1\r1\r 7\r6 \x03").later().type("k");
   EXPECT_THROW(startUp(console), ProgramBreak);
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile(4));
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "menu/session.h"
 #include "support/error_of.h"
 #include "support/program_bytes.h"
+#include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
@@ -188,9 +189,9 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
   return found;
 }
 
-class FileFaults : public ::testing::TestWithParam<FaultCase> {
+class FileFaults : public ::testing::TestWithParam<FaultCase>, protected ScriptedSession {
  protected:
-  FileFaults() : console(terminal), session{console, {}, {}} {
+  FileFaults() {
     session.workspace.robotCount = 2;
     session.workspace.robot(1) = patternedRobot(1);
     session.workspace.robot(2) = patternedRobot(2);
@@ -266,9 +267,6 @@ class FileFaults : public ::testing::TestWithParam<FaultCase> {
   TempFolder folder;
   // Where a journal the folder refuses goes.
   StateFolder state;
-  ScriptedTerminal terminal;
-  Console console;
-  Session session;
 };
 
 int codeOf(int errnoValue) {

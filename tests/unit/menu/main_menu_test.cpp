@@ -16,16 +16,11 @@
 #include "console/file_system_calls.h"
 #include "console/number_files.h"
 #include "menu_lines.h"
+#include "program_bytes.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::string robotFile(const char* value) {
-  std::string text;
-  for (int i = 0; i < 149; ++i) text += std::string(value) + "\r\n";
-  return text;
-}
 
 struct MainMenu : ::testing::Test {
   TempFolder folder;

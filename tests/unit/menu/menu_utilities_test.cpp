@@ -10,15 +10,13 @@
 
 #include "console/error_code.h"
 #include "menu/session.h"
+#include "scripted_session.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
 
 namespace {
 
-struct UtilitiesFixture : ::testing::Test {
-  ScriptedTerminal terminal;
-  Console console{terminal};
-  Session session{console, {}, {}};
+struct UtilitiesFixture : ::testing::Test, ScriptedSession {
 
   UtilitiesFixture() {
     session.workspace.robotCount = 3;

@@ -1,5 +1,5 @@
-// What /proc tells about a running program: whether it is waiting, how many bytes it has
-// read and written through system calls, and how much memory it holds.
+// What /proc tells about a running program: whether it is waiting or stopped, how many bytes
+// it has read and written through system calls, and how much memory it holds.
 #pragma once
 
 #include <sys/types.h>
@@ -18,7 +18,8 @@ struct MemoryFigures {
 };
 
 std::optional<IoCounters> readIoCounters(pid_t pid);
-// The state letter of /proc/PID/stat ('R' running, 'S' sleeping, ...); '?' when unreadable.
+// The state letter of /proc/PID/stat ('R' running, 'S' sleeping, 'T' stopped, ...); 0 when
+// the process is gone.
 char processState(pid_t pid);
 // A signal has been sent to the process and not yet taken.
 bool signalPending(pid_t pid);

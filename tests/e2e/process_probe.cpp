@@ -68,7 +68,7 @@ char processState(pid_t pid) {
   std::getline(in, text);
   // The command name in parentheses may itself hold blanks and parentheses.
   const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 >= text.size()) return '?';
+  if (close == std::string::npos || close + 2 >= text.size()) return 0;
   return text[close + 2];
 }
 
