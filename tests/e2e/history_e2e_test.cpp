@@ -78,6 +78,8 @@ class History : public E2eTest {
       EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
       editor.typeLine(listing.choice);
       EXPECT_TRUE(editor.waitForText(listing.last));
+      // The listing is whole once its key prompt is drawn under it.
+      EXPECT_TRUE(editor.waitForText("PRESS ANY KEY TO CONTINUE"));
       for (int row = 1; row <= 25; ++row) {
         const std::string text = editor.row(row);
         if (text.find("ytes free") == std::string::npos) rows.push_back(text.substr(0, listing.width));
