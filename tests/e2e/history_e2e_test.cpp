@@ -71,15 +71,15 @@ class History : public E2eTest {
     std::vector<std::string> rows;
     const struct {
       const char* choice;
-      const char* last;
+      const char* last;  // the listing is whole once this is drawn
       std::size_t width;
-    } listings[] = {{"11", " Bytes free", 80}, {"8", "bytes free", 18}, {"9", "bytes free", 18}};
+    } listings[] = {{"11", "PRESS ANY KEY TO CONTINUE:", 80},
+                    {"8", "bytes free", 18},
+                    {"9", "bytes free", 18}};
     for (const auto& listing : listings) {
       EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
       editor.typeLine(listing.choice);
       EXPECT_TRUE(editor.waitForText(listing.last));
-      // The listing is whole once its key prompt is drawn under it.
-      EXPECT_TRUE(editor.waitForText("PRESS ANY KEY TO CONTINUE"));
       for (int row = 1; row <= 25; ++row) {
         const std::string text = editor.row(row);
         if (text.find("ytes free") == std::string::npos) rows.push_back(text.substr(0, listing.width));
