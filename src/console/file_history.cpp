@@ -19,6 +19,7 @@
 
 #include "console/ascii_case.h"
 #include "console/error_code.h"
+#include "console/file_paths.h"
 #include "console/file_system_calls.h"
 #include "console/number_file_reader.h"
 #include "console/temporary_files.h"
@@ -39,18 +40,6 @@ VersionKeeping keepingMode = VersionKeeping::Off;
 std::vector<std::string>& unkept() {
   static std::vector<std::string> lines;
   return lines;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
