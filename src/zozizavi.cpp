@@ -59,8 +59,11 @@ void printHelp() {
          "editor runs, its folder is locked: a second editor on it is refused.\n"
          "\n"
          "Exit status: 0 after quit; 1 when the folder holds no workspace, is in use,\n"
-         "or a file fails at start; 2 for a bad argument or folder; 130 after Ctrl+C;\n"
-         "128 + n after signal n.\n"
+         "a file fails at start, or after Y at QUIT WITHOUT SAVING?; 2 for a bad\n"
+         "argument or folder; 130 after Ctrl+C; 128 + n after signal n.\n"
+         "\n"
+         "Tools beside it: zozizavi-init makes a workspace, zozizavi-print prints a robot\n"
+         "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back.\n"
          "\n"
          "More in the manual page: man zozizavi\n",
       stdout);

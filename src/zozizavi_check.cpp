@@ -124,16 +124,13 @@ std::string leniencyText(const LenientItem& item, FileKind kind) {
   return head;
 }
 
-// Each kind of leniency once, at its first item, with how many more items had it.
+// Each kind of leniency once, at its first item.
 void addLeniencyFindings(const std::vector<LenientItem>& report, FileKind kind,
                          std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < report.size(); ++i) {
     const auto sameKind = [&](const LenientItem& other) { return other.kind == report[i].kind; };
     if (std::any_of(report.begin(), report.begin() + static_cast<long>(i), sameKind)) continue;
-    std::string text = leniencyText(report[i], kind);
-    const long more = std::count_if(report.begin() + static_cast<long>(i) + 1, report.end(), sameKind);
-    if (more > 0) text += " (and " + std::to_string(more) + " more)";
-    findings.push_back({report[i].item, text});
+    findings.push_back({report[i].item, leniencyText(report[i], kind)});
   }
 }
 
@@ -330,6 +327,10 @@ Status checkFolder(const std::string& folder) {
 }
 
 Status checkArgument(const std::string& argument) {
+  if (argument.empty()) {
+    std::cerr << "zozizavi-check: the file name is empty ('')\n";
+    return Unreadable;
+  }
   struct stat info;
   if (fileSystemCalls().stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return checkFolder(argument);

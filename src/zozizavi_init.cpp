@@ -193,6 +193,8 @@ int main(int argc, char** argv) {
         << "zozizavi-init: " << recoveryLine(recovered) << "\n";
   }
   try {
+    // What a run killed while it wrote left half made, as at the editor's start.
+    removeStaleTemporaries(WrittenFiles);
     makeWorkspace(report, robotCount, wanted);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {

@@ -17,25 +17,33 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::strin
     if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}, {}};
     if (argument == "--version") return {CommandLine::Request::Version, {}, {}, {}};
   }
-  int first = 1;
-  for (; first < argc; ++first) {
-    const std::string_view argument = argv[first];
-    if (std::find(options.begin(), options.end(), argument) == options.end()) break;
-    if (!line.has(argument)) line.options.emplace_back(argument);
-  }
   const auto refused = [](std::string refusal) {
     CommandLine refusedLine;
     refusedLine.request = CommandLine::Request::Refused;
     refusedLine.refusal = std::move(refusal);
     return refusedLine;
   };
-  const bool dashes = first < argc && std::string_view(argv[first]) == "--";
-  if (dashes) ++first;
-  if (argc - first > 1) return refused("extra operand " + std::string(argv[first + 1]));
-  if (argc - first == 1) {
-    const std::string_view operand = argv[first];
-    if (!dashes && operand.starts_with('-')) return refused("unknown option " + std::string(operand));
-    line.operand = std::string(operand);
+  // The program's own options may stand before or after the operand, until "--".
+  bool dashes = false;
+  std::vector<std::string_view> operands;
+  bool firstAfterDashes = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!dashes && argument == "--") {
+      dashes = true;
+    } else if (!dashes && std::find(options.begin(), options.end(), argument) != options.end()) {
+      if (!line.has(argument)) line.options.emplace_back(argument);
+    } else {
+      if (operands.empty()) firstAfterDashes = dashes;
+      operands.push_back(argument);
+    }
+  }
+  if (operands.size() > 1) return refused("extra operand " + std::string(operands[1]));
+  if (operands.size() == 1) {
+    if (!firstAfterDashes && operands[0].starts_with('-')) {
+      return refused("unknown option " + std::string(operands[0]));
+    }
+    line.operand = std::string(operands[0]);
   }
   return line;
 }

@@ -69,7 +69,7 @@ TEST_F(Check, EachFileGivesItsFindingsInFileOrderAndTheStatusSaysWhatWasFound) {
        "ROW.MOX: value 145 \"7\" and what follows the program are never read\n",
        "", 1},
       {"a text file", {{"NOTES.TXT", "# my robots\r\nare fine\r\n"}}, {"NOTES.TXT"},
-       "NOTES.TXT: value 1 \"#\" is not a number; read as 0 (and 4 more)\n"
+       "NOTES.TXT: value 1 \"#\" is not a number; read as 0\n"
        "NOTES.TXT: the file ends after 5 values of 149; the editor stops with error 62\n",
        "", 1},
       {"a fractional and a too-large value",
@@ -78,6 +78,8 @@ TEST_F(Check, EachFileGivesItsFindingsInFileOrderAndTheStatusSaysWhatWasFound) {
        "error 6\n"
        "ODD.ZRV: value 145 \"2.5\" is not a whole number; read as 2\n",
        "", 1},
+      {"an empty name beside a good one", {{"CLEAN.ZRV", clean}}, {"", "CLEAN.ZRV"}, "",
+       "zozizavi-check: the file name is empty ('')\n", 2},
       {"a missing file beside a good one", {{"CLEAN.ZRV", clean}}, {"NOPE.ZRV", "CLEAN.ZRV"}, "",
        "zozizavi-check: error 53 (file not found): NOPE.ZRV\n", 2},
       // Robot 3 lies beyond the count: not read, as the editor does not read it.

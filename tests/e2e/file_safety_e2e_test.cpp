@@ -175,6 +175,13 @@ TEST_F(FileSafety, TemporariesOfAKilledRunAreRemovedAtStart) {
   EXPECT_FALSE(fileExists(stale));
   EXPECT_TRUE(fileExists(running));
   quit(editor);
+
+  // zozizavi-init, run again after a run of its own was killed, clears them the same way.
+  writeFile(stale, "61\r\n17\r\n");
+  const CommandResult init = runInit();
+  EXPECT_EQ(init.status, 0) << init.err;
+  EXPECT_FALSE(fileExists(stale));
+  EXPECT_TRUE(fileExists(running));
 }
 
 // --- as a user who is not root ---

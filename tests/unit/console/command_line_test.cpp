@@ -58,7 +58,7 @@ TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
 
 // A program's own options come before the operand (or "--"); elsewhere, or an option of
 // another program, they are refused like any other argument that starts with "-".
-TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeTheOperand) {
+TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeOrAfterTheOperand) {
   using Request = CommandLine::Request;
   const struct {
     std::vector<std::string> args;
@@ -72,7 +72,9 @@ TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeTheOperand) {
       {{"--no-key-panel", "--", "-x"}, Request::Run, true, "-x"},
       {{"--", "--no-key-panel"}, Request::Run, false, "--no-key-panel"},
       {{"robots"}, Request::Run, false, "robots"},
-      {{"robots", "--no-key-panel"}, Request::Refused, false, nullptr},
+      {{"robots", "--no-key-panel"}, Request::Run, true, "robots"},
+      {{"robots", "--", "--no-key-panel"}, Request::Refused, false, nullptr},
+      {{"robots", "-x"}, Request::Refused, false, nullptr},
       {{"--no-key-panel", "--help"}, Request::Refused, false, nullptr},
       {{"--no-key-panel", "a", "b"}, Request::Refused, false, nullptr},
   };
