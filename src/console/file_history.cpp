@@ -242,7 +242,7 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
     if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
   }
   int failure = writeAllRetrying(fd, bytes);
-  if (failure == 0 && calls.fchmod(fd, fileMode) != 0) failure = errno;
+  if (failure == 0) failure = setModeOf(fd, fileMode);
   if (failure == 0 && calls.fsync(fd) != 0) failure = errno;
   if (calls.close(fd) != 0 && failure == 0) failure = errno;
   struct stat info;

@@ -124,13 +124,9 @@ struct NumberFileWriter::State {
     }
   }
 
-  // Gives the new file its permissions. A file that has them already is left alone, and a
-  // file system that keeps no modes (FAT through FUSE) refuses the call: no failure.
+  // Gives the new file its permissions, where the file system keeps any.
   void setMode() {
-    struct stat info;
-    if (fileSystemCalls().fstat(fd, &info) == 0 && (info.st_mode & 07777) == mode) return;
-    if (fileSystemCalls().fchmod(fd, mode) == 0) return;
-    if (errno != ENOSYS && errno != ENOTSUP && errno != EPERM) fail(errno);
+    if (const int failure = setModeOf(fd, mode); failure != 0) fail(failure);
   }
 
   void replaceByRename() {

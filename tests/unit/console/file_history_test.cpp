@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -138,6 +140,43 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
+}
+
+// A file system that keeps no modes (FAT through FUSE) refuses fchmod: the version is kept
+// beside the file all the same. A temporary that has the wanted mode already is not changed.
+int fchmodRefusal = 0;
+int fchmodCalls = 0;
+int refusingFchmod(int, mode_t) {
+  ++fchmodCalls;
+  errno = fchmodRefusal;
+  return -1;
+}
+
+TEST_F(FileHistory, AFileSystemWithoutModesTakesTheVersionBesideTheFile) {
+  const struct {
+    int refusal;
+    mode_t fileMode;
+    int calls;  // the writer's temporary and the version's, both made 0600
+  } cases[] = {{ENOSYS, 0640, 2}, {ENOTSUP, 0640, 2}, {EPERM, 0640, 2}, {EIO, 0600, 0}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strerrordesc_np(c.refusal));
+    const std::string name = "CASE" + std::to_string(++number) + ".DAT";
+    folder.write(name, "7\r\n");
+    ASSERT_EQ(::chmod(name.c_str(), c.fileMode), 0);
+    const FileSystemCalls saved = fileSystemCalls();
+    fileSystemCalls().fchmod = refusingFchmod;
+    fchmodRefusal = c.refusal;
+    fchmodCalls = 0;
+    writeValue(name, 8);
+    fileSystemCalls() = saved;
+    EXPECT_EQ(fchmodCalls, c.calls);
+    EXPECT_EQ(folder.read(name), "8\r\n");
+    const std::vector<FileVersion> versions = versionsOf(name);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(fs::path(versions[0].path).parent_path().filename(), ".zozizavi-history");
+    EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+  }
 }
 
 // The disk fills up while the version is written in the workspace: nothing of it stays
