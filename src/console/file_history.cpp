@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "console/ascii_case.h"
 #include "console/error_code.h"
@@ -320,18 +321,18 @@ void setVersionKeeping(VersionKeeping keeping) { keepingMode = keeping; }
 
 int versionLimit() { return ZOZIZAVI_HISTORY_LIMIT; }
 
-void keepEarlierVersion(const std::string& name, const std::string& target,
-                        std::string_view newContent) {
-  if (keepingMode == VersionKeeping::Off || versionLimit() <= 0) return;
+std::optional<std::string> keepEarlierVersion(const std::string& name, const std::string& target,
+                                              std::string_view newContent) {
+  if (keepingMode == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
   int failure = 0;
   const std::optional<std::string> old = oldContentOf(target, failure);
   std::string why;
   if (failure != 0) {
     why = std::string("cannot read it: ") + std::strerror(failure);
   } else {
-    if (!old || *old == newContent) return;
+    if (!old || *old == newContent) return std::nullopt;
     // Kept already, when an earlier replace failed after its version was written.
-    if (newestVersionHolds(name, *old)) return;
+    if (newestVersionHolds(name, *old)) return std::nullopt;
     struct stat info;
     const mode_t fileMode =
         fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0600;
@@ -340,14 +341,14 @@ void keepEarlierVersion(const std::string& name, const std::string& target,
     failure = storeVersion(places.beside, base, *old, fileMode, 0777);
     if (failure == 0) {
       pruneVersions(name, versionLimit());
-      return;
+      return std::nullopt;
     }
     why = places.beside + ": " + std::strerror(failure);
     if (!places.state.empty()) {
       const int stateFailure = storeVersion(places.state, base, *old, fileMode, 0700);
       if (stateFailure == 0) {
         pruneVersions(name, versionLimit());
-        return;
+        return std::nullopt;
       }
       why += "; " + places.state + ": " + std::strerror(stateFailure);
       failure = stateFailure;
@@ -356,8 +357,10 @@ void keepEarlierVersion(const std::string& name, const std::string& target,
   if (keepingMode == VersionKeeping::Required) {
     throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Write), name);
   }
-  unkept().push_back(name + " (" + why + ")");
+  return name + " (" + why + ")";
 }
+
+void noteUnkeptVersion(std::string line) { unkept().push_back(std::move(line)); }
 
 const std::vector<std::string>& unkeptVersions() { return unkept(); }
 

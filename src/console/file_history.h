@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,15 @@ int versionLimit();
 // The writer's hook, called just before newContent takes the place of the file the program
 // knows as name, whose bytes lie at target (the name, or where its links lead). Keeps the
 // old bytes as a version when there are old bytes and they differ. With BestEffort a
-// failure is only noted (unkeptVersions); with Required it raises its error code.
-void keepEarlierVersion(const std::string& name, const std::string& target,
-                        std::string_view newContent);
+// failure is handed back as the line for unkeptVersions, "NAME (where: why; ...)", which
+// the writer notes only once the file is saved; with Required it raises its error code.
+std::optional<std::string> keepEarlierVersion(const std::string& name, const std::string& target,
+                                              std::string_view newContent);
 
-// One line for each version that could not be kept so far: "NAME (where: why; ...)".
+// Notes a line of keepEarlierVersion's for a file that was saved without it.
+void noteUnkeptVersion(std::string line);
+
+// One line for each file saved so far whose earlier version could not be kept.
 const std::vector<std::string>& unkeptVersions();
 
 struct FileVersion {

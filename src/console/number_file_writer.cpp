@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "console/error_code.h"
 #include "console/file_history.h"
@@ -230,11 +232,14 @@ bool NumberFileWriter::close() {
     return createNewFile(state_->name, state_->content);
   }
   // The one place every replace and in-place rewrite passes, while the old bytes are whole.
-  keepEarlierVersion(state_->name, state_->target, state_->content);
+  std::optional<std::string> unkept =
+      keepEarlierVersion(state_->name, state_->target, state_->content);
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {
     state_->replaceByRename();
   }
+  // Told only of a file that was saved: one that was not keeps its old bytes anyway.
+  if (unkept) noteUnkeptVersion(std::move(*unkept));
   return true;
 }

@@ -126,6 +126,16 @@ TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {
   EXPECT_EQ(stateVersions().filename().string().substr(0, 3), "%2F") << "keyed by the folder";
 }
 
+// The replace itself fails once renamesBeforeFailure other renames have passed.
+int renamesBeforeFailure = -1;
+int failingRename(const char* from, const char* to) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return systemFileCalls().rename(from, to);
+}
+
 TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   folder.write(".zozizavi-history", "not a folder");
   folder.write("state", "not a folder either");
@@ -135,6 +145,14 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   ASSERT_EQ(unkeptVersions().size(), unkeptBefore + 1);
   EXPECT_EQ(unkeptVersions().back().rfind("KEEP.ZRV (", 0), 0u) << unkeptVersions().back();
+  // A save that fails after all is no save without its version: the file keeps its bytes.
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = failingRename;
+  renamesBeforeFailure = 0;
+  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  EXPECT_EQ(unkeptVersions().size(), unkeptBefore + 1) << unkeptVersions().back();
 
   setVersionKeeping(VersionKeeping::Required);
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
@@ -208,15 +226,6 @@ TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
 
 // The version is written, then the replace itself fails; the quit tried again must not keep
 // the same old bytes twice.
-int renamesBeforeFailure = -1;
-int failingRename(const char* from, const char* to) {
-  if (renamesBeforeFailure-- == 0) {
-    errno = EIO;
-    return -1;
-  }
-  return systemFileCalls().rename(from, to);
-}
-
 TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
   folder.write("ZARVDAT1.DAT", "5\r\n");
   const FileSystemCalls saved = fileSystemCalls();
