@@ -197,8 +197,11 @@ void sortNewestFirst(std::vector<FileVersion>& versions) {
 // Half-written versions of runs that were killed: the folder holds the program's own files.
 void removeStaleTemporariesIn(const std::string& folder) {
   for (const std::string& file : folderNames(folder)) {
-    if (writerHasEnded(temporaryWriter(file))) {
-      fileSystemCalls().unlink((folder + "/" + file).c_str());
+    if (!writerHasEnded(temporaryWriter(file))) continue;
+    const std::string path = folder + "/" + file;
+    struct stat info;
+    if (fileSystemCalls().lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      fileSystemCalls().unlink(path.c_str());
     }
   }
 }
@@ -363,6 +366,12 @@ std::optional<std::string> keepEarlierVersion(const std::string& name, const std
 void noteUnkeptVersion(std::string line) { unkept().push_back(std::move(line)); }
 
 const std::vector<std::string>& unkeptVersions() { return unkept(); }
+
+void removeStaleVersionTemporaries() {
+  const HistoryPlaces places = placesFor(".");
+  removeStaleTemporariesIn(places.beside);
+  if (!places.state.empty()) removeStaleTemporariesIn(places.state);
+}
 
 std::vector<FileVersion> listVersions() {
   const HistoryPlaces places = placesFor(".");

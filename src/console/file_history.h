@@ -37,6 +37,11 @@ void noteUnkeptVersion(std::string line);
 // One line for each file saved so far whose earlier version could not be kept.
 const std::vector<std::string>& unkeptVersions();
 
+// Removes the temporaries that writers of versions killed in an earlier run left half made
+// (".NAME.PID.N.tmp" of a process that no longer runs), in both places of the current
+// folder's versions: for the start, as the workspace folder's own are.
+void removeStaleVersionTemporaries();
+
 struct FileVersion {
   std::string name;    // the file it is a version of, as it was named then
   std::string path;    // where the version lies

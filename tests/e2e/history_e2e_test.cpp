@@ -1,6 +1,9 @@
 // The player's story of the earlier versions: a robot randomized by mistake and saved at
 // quit comes back with zozizavi-history, and the restore itself can be undone. Editor
 // runs and the tool's commands alternate, each command checked for its status and output.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,9 +155,17 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   std::filesystem::remove(folder() / "ORIGINAL.ZRV");
 
   // The listings show what they showed before the history folder was there, and a quit
-  // without changes keeps nothing.
+  // without changes keeps nothing. The start removes what a run killed while it kept a
+  // version left half written.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string halfWritten =
+      ".zozizavi-history/.ZARVDAT1.20261221-080828-736606.DAT." + std::to_string(ended) + ".0.tmp";
+  writeFile(halfWritten, original.substr(0, 100));
   EditorProcess& second = startEditor();
   EXPECT_EQ(listings(second), listingsBefore);
+  EXPECT_FALSE(std::filesystem::exists(folder() / halfWritten));
   ASSERT_NO_FATAL_FAILURE(quit(second));
   EXPECT_EQ(runHistory({}).out, listed.out);
 

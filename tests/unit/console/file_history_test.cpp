@@ -7,10 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
@@ -158,6 +161,42 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
+}
+
+// A process number that no process has: one of a child that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it wrote a version left its temporary: the start removes it from both
+// places, and nothing of a process that runs or that is no temporary file.
+TEST_F(FileHistory, StaleTemporariesOfVersionsAreRemovedAtStart) {
+  folder.write(".zozizavi-history", "not a folder");
+  folder.write("KEEP.ZRV", "7\r\n");
+  writeValue("KEEP.ZRV", 8);  // makes the state folder
+  fs::remove(".zozizavi-history");
+  fs::create_directory(".zozizavi-history");
+  const std::string half = ".KEEP.20261221-080828-736606.ZRV.";
+  const std::string ended = std::to_string(endedProcess());
+  const std::vector<std::string> stale = {half + ended + ".0.tmp", half + ended + ".3.tmp"};
+  const std::vector<std::string> kept = {half + std::to_string(::getpid()) + ".0.tmp",
+                                         half + "1.0.tmp", "notes." + ended + ".0.tmp"};
+  for (const fs::path& place : {fs::path(".zozizavi-history"), stateVersions()}) {
+    for (const std::string& name : stale) folder.write((place / name).string(), "half");
+    for (const std::string& name : kept) folder.write((place / name).string(), "keep");
+    fs::create_directory(place / (half + ended + ".1.tmp"));
+  }
+  removeStaleVersionTemporaries();
+  EXPECT_EQ(entriesIn(".zozizavi-history"), kept.size() + 1);
+  EXPECT_EQ(entriesIn(stateVersions()), kept.size() + 2) << "with the version itself";
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(fs::exists(fs::path(".zozizavi-history") / name)) << name;
+    EXPECT_FALSE(fs::exists(stateVersions() / name)) << name;
+  }
+  EXPECT_EQ(listVersions().size(), 1u);
 }
 
 // A file system that keeps no modes (FAT through FUSE) refuses fchmod: the version is kept
