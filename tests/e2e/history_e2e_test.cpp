@@ -178,7 +178,9 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   ASSERT_NO_FATAL_FAILURE(quit(third));
 
   runSteps({
-      {{"--restore", "zarvdat1.dat"}, 0, {"ZARVDAT1.DAT: version 1 of "}, {}},
+      {{"--restore", "zarvdat1.dat"}, 0,
+       {"ZARVDAT1.DAT: version 1 of ", " put back; what the file held before is version 1 now\n"},
+       {}},
       // The randomized robot is the newest version now; the one restored is the file again.
       {{}, 0, {"ZARVDAT1.DAT\n    1  ", " cells differ\n    2  ",
                "  the same bytes as the file\n"}, {}},
@@ -186,6 +188,16 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
       {{"--restore", "ZARVDAT1.DAT", "2"}, 1, {}, {"ZARVDAT1.DAT holds version 2 already"}},
   });
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), original);
+
+  // A file that is gone comes back with nothing of it to keep.
+  std::filesystem::remove(folder() / "ZARVDAT1.DAT");
+  const CommandResult putBack = runHistory({"--restore", "ZARVDAT1.DAT", "2"});
+  EXPECT_EQ(putBack.status, 0) << putBack.err;
+  EXPECT_TRUE(putBack.out.starts_with("ZARVDAT1.DAT: version 2 of ") &&
+              putBack.out.ends_with(" put back\n"))
+      << putBack.out;
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), original);
+  EXPECT_EQ(linesOf(runHistory({}).out).size(), linesOf(listed.out).size() + 1);
 }
 
 // Neither the workspace folder nor the state folder can take a version: the robot is
