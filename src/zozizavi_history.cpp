@@ -231,7 +231,8 @@ int restoreVersion(const Request& request) {
   try {
     const std::string bytes = readFileBytes(version->path);
     try {
-      if (readFileBytes(name) == bytes) {
+      // A file larger than any version is not read whole: it holds none of them.
+      if (readVersionSizedBytes(name).bytes == bytes) {
         printError(name + " holds version " + std::to_string(request.number) +
                    " already; nothing to restore");
         return 1;

@@ -263,19 +263,22 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
   return 0;
 }
 
-// Reads the rest of the open file into content; the errno of a failure, or 0.
 // Every item of the longest record at the reader's limit: a robot file beyond it cannot be read.
 constexpr std::size_t LargestVersionBytes = 149 * ItemByteLimit;
 
-int readAllFrom(int fd, std::string& content) {
+// Reads the rest of the open file into content, or no more than limit bytes of it; the errno
+// of a failure, or 0.
+int readAllFrom(int fd, std::string& content, std::size_t limit = std::string::npos) {
   char buffer[8192];
-  for (;;) {
-    const ssize_t count = fileSystemCalls().read(fd, buffer, sizeof buffer);
+  while (content.size() < limit) {
+    const std::size_t wanted = std::min(sizeof buffer, limit - content.size());
+    const ssize_t count = fileSystemCalls().read(fd, buffer, wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return errno;
     if (count == 0) return 0;
     content.append(buffer, static_cast<std::size_t>(count));
   }
+  return 0;
 }
 
 // The old bytes of the file, or nothing when there is no plain file to keep (failure
@@ -401,6 +404,28 @@ void pruneVersions(const std::string& name, int limit) {
   for (std::size_t i = static_cast<std::size_t>(std::max(limit, 0)); i < versions.size(); ++i) {
     fileSystemCalls().unlink(versions[i].path.c_str());
   }
+}
+
+VersionSizedBytes readVersionSizedBytes(const std::string& path) {
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read), path);
+  VersionSizedBytes result;
+  struct stat info;
+  const bool plainFile = fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (plainFile) result.size = static_cast<std::int64_t>(info.st_size);
+  if (plainFile && info.st_size > static_cast<off_t>(LargestVersionBytes)) {
+    fileSystemCalls().close(fd);
+    return result;
+  }
+  // One byte more than a version holds tells a file that grew, or is no plain file, from one
+  // that fits.
+  std::string content;
+  const int failure = readAllFrom(fd, content, LargestVersionBytes + 1);
+  fileSystemCalls().close(fd);
+  if (failure != 0) throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Read), path);
+  if (!plainFile) result.size = static_cast<std::int64_t>(content.size());
+  if (content.size() <= LargestVersionBytes) result.bytes = std::move(content);
+  return result;
 }
 
 std::string readFileBytes(const std::string& path) {

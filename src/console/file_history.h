@@ -61,3 +61,13 @@ void pruneVersions(const std::string& name, int limit);
 // The whole content of a file, through the file-call seam; raises the error code (53 for a
 // missing file) when it cannot be read.
 std::string readFileBytes(const std::string& path);
+
+// A file's size and, when it is no larger than a version can be (the most the reader takes
+// for the longest record), its whole content: a larger file is not read beyond that.
+struct VersionSizedBytes {
+  std::int64_t size = 0;             // for a file that is no plain file, what was read
+  std::optional<std::string> bytes;  // nothing for a larger file
+};
+
+// Reads as readFileBytes does, up to the size of the largest version.
+VersionSizedBytes readVersionSizedBytes(const std::string& path);
