@@ -227,16 +227,19 @@ int restoreVersion(const Request& request) {
   const std::optional<FileVersion> version = chosenVersion(request);
   if (!version) return 1;
   const std::string name = currentName(version->name);
+  bool fileWasThere = true;
   try {
     const std::string bytes = readFileBytes(version->path);
     try {
-      if (readFileBytes(name) == bytes) {
+      // A file larger than any version is not read whole: it holds none of them.
+      if (readVersionSizedBytes(name).bytes == bytes) {
         printError(name + " holds version " + std::to_string(request.number) +
                    " already; nothing to restore");
         return 1;
       }
     } catch (const ErrorCode& failure) {
       if (failure.code() != error::FileNotFound) throw;
+      fileWasThere = false;
     }
     // What the file holds now is kept first, or the file stays as it is.
     setVersionKeeping(VersionKeeping::Required);
@@ -247,8 +250,10 @@ int restoreVersion(const Request& request) {
     printError(std::string(failure.what()) + "; nothing was restored");
     return 1;
   }
-  std::printf("%s: version %d of %s put back; what the file held before is version 1 now\n",
-              name.c_str(), request.number, localTimeText(version->keptAt).c_str());
+  // A file that was gone held nothing to keep.
+  std::printf("%s: version %d of %s put back%s\n", name.c_str(), request.number,
+              localTimeText(version->keptAt).c_str(),
+              fileWasThere ? "; what the file held before is version 1 now" : "");
   return 0;
 }
 

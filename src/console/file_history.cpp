@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "console/ascii_case.h"
 #include "console/error_code.h"
@@ -196,8 +197,11 @@ void sortNewestFirst(std::vector<FileVersion>& versions) {
 // Half-written versions of runs that were killed: the folder holds the program's own files.
 void removeStaleTemporariesIn(const std::string& folder) {
   for (const std::string& file : folderNames(folder)) {
-    if (writerHasEnded(temporaryWriter(file))) {
-      fileSystemCalls().unlink((folder + "/" + file).c_str());
+    if (!writerHasEnded(temporaryWriter(file))) continue;
+    const std::string path = folder + "/" + file;
+    struct stat info;
+    if (fileSystemCalls().lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      fileSystemCalls().unlink(path.c_str());
     }
   }
 }
@@ -242,7 +246,7 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
     if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
   }
   int failure = writeAllRetrying(fd, bytes);
-  if (failure == 0 && calls.fchmod(fd, fileMode) != 0) failure = errno;
+  if (failure == 0) failure = setModeOf(fd, fileMode);
   if (failure == 0 && calls.fsync(fd) != 0) failure = errno;
   if (calls.close(fd) != 0 && failure == 0) failure = errno;
   struct stat info;
@@ -259,19 +263,22 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
   return 0;
 }
 
-// Reads the rest of the open file into content; the errno of a failure, or 0.
 // Every item of the longest record at the reader's limit: a robot file beyond it cannot be read.
 constexpr std::size_t LargestVersionBytes = 149 * ItemByteLimit;
 
-int readAllFrom(int fd, std::string& content) {
+// Reads the rest of the open file into content, or no more than limit bytes of it; the errno
+// of a failure, or 0.
+int readAllFrom(int fd, std::string& content, std::size_t limit = std::string::npos) {
   char buffer[8192];
-  for (;;) {
-    const ssize_t count = fileSystemCalls().read(fd, buffer, sizeof buffer);
+  while (content.size() < limit) {
+    const std::size_t wanted = std::min(sizeof buffer, limit - content.size());
+    const ssize_t count = fileSystemCalls().read(fd, buffer, wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return errno;
     if (count == 0) return 0;
     content.append(buffer, static_cast<std::size_t>(count));
   }
+  return 0;
 }
 
 // The old bytes of the file, or nothing when there is no plain file to keep (failure
@@ -320,18 +327,18 @@ void setVersionKeeping(VersionKeeping keeping) { keepingMode = keeping; }
 
 int versionLimit() { return ZOZIZAVI_HISTORY_LIMIT; }
 
-void keepEarlierVersion(const std::string& name, const std::string& target,
-                        std::string_view newContent) {
-  if (keepingMode == VersionKeeping::Off || versionLimit() <= 0) return;
+std::optional<std::string> keepEarlierVersion(const std::string& name, const std::string& target,
+                                              std::string_view newContent) {
+  if (keepingMode == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
   int failure = 0;
   const std::optional<std::string> old = oldContentOf(target, failure);
   std::string why;
   if (failure != 0) {
     why = std::string("cannot read it: ") + std::strerror(failure);
   } else {
-    if (!old || *old == newContent) return;
+    if (!old || *old == newContent) return std::nullopt;
     // Kept already, when an earlier replace failed after its version was written.
-    if (newestVersionHolds(name, *old)) return;
+    if (newestVersionHolds(name, *old)) return std::nullopt;
     struct stat info;
     const mode_t fileMode =
         fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0600;
@@ -340,14 +347,14 @@ void keepEarlierVersion(const std::string& name, const std::string& target,
     failure = storeVersion(places.beside, base, *old, fileMode, 0777);
     if (failure == 0) {
       pruneVersions(name, versionLimit());
-      return;
+      return std::nullopt;
     }
     why = places.beside + ": " + std::strerror(failure);
     if (!places.state.empty()) {
       const int stateFailure = storeVersion(places.state, base, *old, fileMode, 0700);
       if (stateFailure == 0) {
         pruneVersions(name, versionLimit());
-        return;
+        return std::nullopt;
       }
       why += "; " + places.state + ": " + std::strerror(stateFailure);
       failure = stateFailure;
@@ -356,10 +363,18 @@ void keepEarlierVersion(const std::string& name, const std::string& target,
   if (keepingMode == VersionKeeping::Required) {
     throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Write), name);
   }
-  unkept().push_back(name + " (" + why + ")");
+  return name + " (" + why + ")";
 }
 
+void noteUnkeptVersion(std::string line) { unkept().push_back(std::move(line)); }
+
 const std::vector<std::string>& unkeptVersions() { return unkept(); }
+
+void removeStaleVersionTemporaries() {
+  const HistoryPlaces places = placesFor(".");
+  removeStaleTemporariesIn(places.beside);
+  if (!places.state.empty()) removeStaleTemporariesIn(places.state);
+}
 
 std::vector<FileVersion> listVersions() {
   const HistoryPlaces places = placesFor(".");
@@ -389,6 +404,28 @@ void pruneVersions(const std::string& name, int limit) {
   for (std::size_t i = static_cast<std::size_t>(std::max(limit, 0)); i < versions.size(); ++i) {
     fileSystemCalls().unlink(versions[i].path.c_str());
   }
+}
+
+VersionSizedBytes readVersionSizedBytes(const std::string& path) {
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read), path);
+  VersionSizedBytes result;
+  struct stat info;
+  const bool plainFile = fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (plainFile) result.size = static_cast<std::int64_t>(info.st_size);
+  if (plainFile && info.st_size > static_cast<off_t>(LargestVersionBytes)) {
+    fileSystemCalls().close(fd);
+    return result;
+  }
+  // One byte more than a version holds tells a file that grew, or is no plain file, from one
+  // that fits.
+  std::string content;
+  const int failure = readAllFrom(fd, content, LargestVersionBytes + 1);
+  fileSystemCalls().close(fd);
+  if (failure != 0) throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Read), path);
+  if (!plainFile) result.size = static_cast<std::int64_t>(content.size());
+  if (content.size() <= LargestVersionBytes) result.bytes = std::move(content);
+  return result;
 }
 
 std::string readFileBytes(const std::string& path) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +26,21 @@ int versionLimit();
 // The writer's hook, called just before newContent takes the place of the file the program
 // knows as name, whose bytes lie at target (the name, or where its links lead). Keeps the
 // old bytes as a version when there are old bytes and they differ. With BestEffort a
-// failure is only noted (unkeptVersions); with Required it raises its error code.
-void keepEarlierVersion(const std::string& name, const std::string& target,
-                        std::string_view newContent);
+// failure is handed back as the line for unkeptVersions, "NAME (where: why; ...)", which
+// the writer notes only once the file is saved; with Required it raises its error code.
+std::optional<std::string> keepEarlierVersion(const std::string& name, const std::string& target,
+                                              std::string_view newContent);
 
-// One line for each version that could not be kept so far: "NAME (where: why; ...)".
+// Notes a line of keepEarlierVersion's for a file that was saved without it.
+void noteUnkeptVersion(std::string line);
+
+// One line for each file saved so far whose earlier version could not be kept.
 const std::vector<std::string>& unkeptVersions();
+
+// Removes the temporaries that writers of versions killed in an earlier run left half made
+// (".NAME.PID.N.tmp" of a process that no longer runs), in both places of the current
+// folder's versions: for the start, as the workspace folder's own are.
+void removeStaleVersionTemporaries();
 
 struct FileVersion {
   std::string name;    // the file it is a version of, as it was named then
@@ -51,3 +61,13 @@ void pruneVersions(const std::string& name, int limit);
 // The whole content of a file, through the file-call seam; raises the error code (53 for a
 // missing file) when it cannot be read.
 std::string readFileBytes(const std::string& path);
+
+// A file's size and, when it is no larger than a version can be (the most the reader takes
+// for the longest record), its whole content: a larger file is not read beyond that.
+struct VersionSizedBytes {
+  std::int64_t size = 0;             // for a file that is no plain file, what was read
+  std::optional<std::string> bytes;  // nothing for a larger file
+};
+
+// Reads as readFileBytes does, up to the size of the largest version.
+VersionSizedBytes readVersionSizedBytes(const std::string& path);

@@ -79,3 +79,11 @@ int writeAllRetrying(int fd, std::string_view content) {
   }
   return 0;
 }
+
+int setModeOf(int fd, mode_t mode) {
+  struct stat info;
+  if (fileSystemCalls().fstat(fd, &info) == 0 && (info.st_mode & 07777) == mode) return 0;
+  if (fileSystemCalls().fchmod(fd, mode) == 0) return 0;
+  if (errno == ENOSYS || errno == ENOTSUP || errno == EPERM) return 0;
+  return errno;
+}

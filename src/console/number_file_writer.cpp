@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "console/error_code.h"
 #include "console/file_history.h"
@@ -124,13 +126,9 @@ struct NumberFileWriter::State {
     }
   }
 
-  // Gives the new file its permissions. A file that has them already is left alone, and a
-  // file system that keeps no modes (FAT through FUSE) refuses the call: no failure.
+  // Gives the new file its permissions, where the file system keeps any.
   void setMode() {
-    struct stat info;
-    if (fileSystemCalls().fstat(fd, &info) == 0 && (info.st_mode & 07777) == mode) return;
-    if (fileSystemCalls().fchmod(fd, mode) == 0) return;
-    if (errno != ENOSYS && errno != ENOTSUP && errno != EPERM) fail(errno);
+    if (const int failure = setModeOf(fd, mode); failure != 0) fail(failure);
   }
 
   void replaceByRename() {
@@ -234,11 +232,14 @@ bool NumberFileWriter::close() {
     return createNewFile(state_->name, state_->content);
   }
   // The one place every replace and in-place rewrite passes, while the old bytes are whole.
-  keepEarlierVersion(state_->name, state_->target, state_->content);
+  std::optional<std::string> unkept =
+      keepEarlierVersion(state_->name, state_->target, state_->content);
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {
     state_->replaceByRename();
   }
+  // Told only of a file that was saved: one that was not keeps its old bytes anyway.
+  if (unkept) noteUnkeptVersion(std::move(*unkept));
   return true;
 }

@@ -10,6 +10,7 @@
 #include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/error_code.h"
+#include "console/file_history.h"
 #include "console/new_files.h"
 #include "console/number_files.h"
 #include "console/rewrite_journal.h"
@@ -180,6 +181,7 @@ RunOutcome startUp(Console& console) {
   // What writers killed in an earlier run left half made is of no use to anyone; a
   // rewrite in place that was cut short is completed before its file is read.
   removeStaleTemporaries(WrittenFiles);
+  removeStaleVersionTemporaries();
   std::string recoveryNotice;
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     if (recoveryNotice.empty()) recoveryNotice = inAsciiCapitals(recoveryLine(recovered));

@@ -30,8 +30,8 @@ Robot readRobotOrProgram(const std::string& path, bool bareProgram) {
   return robot;
 }
 
-std::string byteCounts(const std::string& earlier, const std::string& current) {
-  return std::to_string(earlier.size()) + " bytes (now " + std::to_string(current.size()) + ")";
+std::string byteCounts(const VersionSizedBytes& earlier, const VersionSizedBytes& current) {
+  return std::to_string(earlier.size) + " bytes (now " + std::to_string(current.size) + ")";
 }
 
 }  // namespace
@@ -70,20 +70,23 @@ std::string describeProgramDifference(const RobotProgram& earlier, const RobotPr
 
 std::string describeFileDifference(const std::string& earlierPath, const std::string& currentPath,
                                    bool bareProgram) {
-  std::string earlierBytes;
-  std::string currentBytes;
+  // Up to the largest record only: a huge file is summed up from its size and the robot
+  // read (which refuses a huge item at once), not read to its end.
+  VersionSizedBytes earlierBytes;
+  VersionSizedBytes currentBytes;
   try {
-    earlierBytes = readFileBytes(earlierPath);
+    earlierBytes = readVersionSizedBytes(earlierPath);
   } catch (const ErrorCode& failure) {
     return "cannot be read (" + errorText(failure) + ")";
   }
   try {
-    currentBytes = readFileBytes(resolveFileName(currentPath));
+    currentBytes = readVersionSizedBytes(resolveFileName(currentPath));
   } catch (const ErrorCode& failure) {
     if (failure.code() == error::FileNotFound) return "the file itself is gone";
     return "the file cannot be read (" + errorText(failure) + ")";
   }
-  if (earlierBytes == currentBytes) return "the same bytes as the file";
+  const bool bothRead = earlierBytes.bytes && currentBytes.bytes;
+  if (bothRead && *earlierBytes.bytes == *currentBytes.bytes) return "the same bytes as the file";
   Robot earlier;
   Robot current;
   try {
@@ -99,7 +102,10 @@ std::string describeFileDifference(const std::string& earlierPath, const std::st
   }
   const std::string text = bareProgram ? describeProgramDifference(earlier.program, current.program)
                                        : describeRobotDifference(earlier, current);
-  // Equal numbers in other bytes: other line ends, blanks or number forms.
-  if (earlier == current) return text + ", other bytes";
+  // Equal numbers in other bytes: other line ends, blanks or number forms, or what follows
+  // the record of a huge file.
+  if (earlier == current && (bothRead || earlierBytes.size != currentBytes.size)) {
+    return text + ", other bytes";
+  }
   return text;
 }

@@ -1,6 +1,9 @@
 // The player's story of the earlier versions: a robot randomized by mistake and saved at
 // quit comes back with zozizavi-history, and the restore itself can be undone. Editor
 // runs and the tool's commands alternate, each command checked for its status and output.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,9 +155,17 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   std::filesystem::remove(folder() / "ORIGINAL.ZRV");
 
   // The listings show what they showed before the history folder was there, and a quit
-  // without changes keeps nothing.
+  // without changes keeps nothing. The start removes what a run killed while it kept a
+  // version left half written.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string halfWritten =
+      ".zozizavi-history/.ZARVDAT1.20261221-080828-736606.DAT." + std::to_string(ended) + ".0.tmp";
+  writeFile(halfWritten, original.substr(0, 100));
   EditorProcess& second = startEditor();
   EXPECT_EQ(listings(second), listingsBefore);
+  EXPECT_FALSE(std::filesystem::exists(folder() / halfWritten));
   ASSERT_NO_FATAL_FAILURE(quit(second));
   EXPECT_EQ(runHistory({}).out, listed.out);
 
@@ -167,7 +178,9 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
   ASSERT_NO_FATAL_FAILURE(quit(third));
 
   runSteps({
-      {{"--restore", "zarvdat1.dat"}, 0, {"ZARVDAT1.DAT: version 1 of "}, {}},
+      {{"--restore", "zarvdat1.dat"}, 0,
+       {"ZARVDAT1.DAT: version 1 of ", " put back; what the file held before is version 1 now\n"},
+       {}},
       // The randomized robot is the newest version now; the one restored is the file again.
       {{}, 0, {"ZARVDAT1.DAT\n    1  ", " cells differ\n    2  ",
                "  the same bytes as the file\n"}, {}},
@@ -175,6 +188,16 @@ TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {
       {{"--restore", "ZARVDAT1.DAT", "2"}, 1, {}, {"ZARVDAT1.DAT holds version 2 already"}},
   });
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), original);
+
+  // A file that is gone comes back with nothing of it to keep.
+  std::filesystem::remove(folder() / "ZARVDAT1.DAT");
+  const CommandResult putBack = runHistory({"--restore", "ZARVDAT1.DAT", "2"});
+  EXPECT_EQ(putBack.status, 0) << putBack.err;
+  EXPECT_TRUE(putBack.out.starts_with("ZARVDAT1.DAT: version 2 of ") &&
+              putBack.out.ends_with(" put back\n"))
+      << putBack.out;
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), original);
+  EXPECT_EQ(linesOf(runHistory({}).out).size(), linesOf(listed.out).size() + 1);
 }
 
 // Neither the workspace folder nor the state folder can take a version: the robot is

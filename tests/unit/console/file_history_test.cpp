@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/error_code.h"
 #include "console/file_system_calls.h"
@@ -124,6 +129,16 @@ TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {
   EXPECT_EQ(stateVersions().filename().string().substr(0, 3), "%2F") << "keyed by the folder";
 }
 
+// The replace itself fails once renamesBeforeFailure other renames have passed.
+int renamesBeforeFailure = -1;
+int failingRename(const char* from, const char* to) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return systemFileCalls().rename(from, to);
+}
+
 TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   folder.write(".zozizavi-history", "not a folder");
   folder.write("state", "not a folder either");
@@ -133,11 +148,92 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   ASSERT_EQ(unkeptVersions().size(), unkeptBefore + 1);
   EXPECT_EQ(unkeptVersions().back().rfind("KEEP.ZRV (", 0), 0u) << unkeptVersions().back();
+  // A save that fails after all is no save without its version: the file keeps its bytes.
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = failingRename;
+  renamesBeforeFailure = 0;
+  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  EXPECT_EQ(unkeptVersions().size(), unkeptBefore + 1) << unkeptVersions().back();
 
   setVersionKeeping(VersionKeeping::Required);
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
+}
+
+// A process number that no process has: one of a child that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it wrote a version left its temporary: the start removes it from both
+// places, and nothing of a process that runs or that is no temporary file.
+TEST_F(FileHistory, StaleTemporariesOfVersionsAreRemovedAtStart) {
+  folder.write(".zozizavi-history", "not a folder");
+  folder.write("KEEP.ZRV", "7\r\n");
+  writeValue("KEEP.ZRV", 8);  // makes the state folder
+  fs::remove(".zozizavi-history");
+  fs::create_directory(".zozizavi-history");
+  const std::string half = ".KEEP.20261221-080828-736606.ZRV.";
+  const std::string ended = std::to_string(endedProcess());
+  const std::vector<std::string> stale = {half + ended + ".0.tmp", half + ended + ".3.tmp"};
+  const std::vector<std::string> kept = {half + std::to_string(::getpid()) + ".0.tmp",
+                                         half + "1.0.tmp", "notes." + ended + ".0.tmp"};
+  for (const fs::path& place : {fs::path(".zozizavi-history"), stateVersions()}) {
+    for (const std::string& name : stale) folder.write((place / name).string(), "half");
+    for (const std::string& name : kept) folder.write((place / name).string(), "keep");
+    fs::create_directory(place / (half + ended + ".1.tmp"));
+  }
+  removeStaleVersionTemporaries();
+  EXPECT_EQ(entriesIn(".zozizavi-history"), kept.size() + 1);
+  EXPECT_EQ(entriesIn(stateVersions()), kept.size() + 2) << "with the version itself";
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(fs::exists(fs::path(".zozizavi-history") / name)) << name;
+    EXPECT_FALSE(fs::exists(stateVersions() / name)) << name;
+  }
+  EXPECT_EQ(listVersions().size(), 1u);
+}
+
+// A file system that keeps no modes (FAT through FUSE) refuses fchmod: the version is kept
+// beside the file all the same. A temporary that has the wanted mode already is not changed.
+int fchmodRefusal = 0;
+int fchmodCalls = 0;
+int refusingFchmod(int, mode_t) {
+  ++fchmodCalls;
+  errno = fchmodRefusal;
+  return -1;
+}
+
+TEST_F(FileHistory, AFileSystemWithoutModesTakesTheVersionBesideTheFile) {
+  const struct {
+    int refusal;
+    mode_t fileMode;
+    int calls;  // the writer's temporary and the version's, both made 0600
+  } cases[] = {{ENOSYS, 0640, 2}, {ENOTSUP, 0640, 2}, {EPERM, 0640, 2}, {EIO, 0600, 0}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strerrordesc_np(c.refusal));
+    const std::string name = "CASE" + std::to_string(++number) + ".DAT";
+    folder.write(name, "7\r\n");
+    ASSERT_EQ(::chmod(name.c_str(), c.fileMode), 0);
+    const FileSystemCalls saved = fileSystemCalls();
+    fileSystemCalls().fchmod = refusingFchmod;
+    fchmodRefusal = c.refusal;
+    fchmodCalls = 0;
+    writeValue(name, 8);
+    fileSystemCalls() = saved;
+    EXPECT_EQ(fchmodCalls, c.calls);
+    EXPECT_EQ(folder.read(name), "8\r\n");
+    const std::vector<FileVersion> versions = versionsOf(name);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(fs::path(versions[0].path).parent_path().filename(), ".zozizavi-history");
+    EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+  }
 }
 
 // The disk fills up while the version is written in the workspace: nothing of it stays
@@ -169,15 +265,6 @@ TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
 
 // The version is written, then the replace itself fails; the quit tried again must not keep
 // the same old bytes twice.
-int renamesBeforeFailure = -1;
-int failingRename(const char* from, const char* to) {
-  if (renamesBeforeFailure-- == 0) {
-    errno = EIO;
-    return -1;
-  }
-  return systemFileCalls().rename(from, to);
-}
-
 TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
   folder.write("ZARVDAT1.DAT", "5\r\n");
   const FileSystemCalls saved = fileSystemCalls();

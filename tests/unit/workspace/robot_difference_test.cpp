@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "console/file_system_calls.h"
 #include "temp_folder.h"
 #include "workspace/robot_records.h"
 
@@ -59,6 +62,15 @@ TEST(RobotDifference, CountsCellsAndNamesEachHardwareValueInScreenOrder) {
   EXPECT_EQ(describeProgramDifference(empty, DefaultProgram), "5 cells differ");
 }
 
+// The bytes the files' reads have taken.
+std::uintmax_t bytesRead = 0;
+ssize_t countedRead(int fd, void* buffer, std::size_t size) {
+  const ssize_t count = systemFileCalls().read(fd, buffer, size);
+  if (count > 0) bytesRead += static_cast<std::uintmax_t>(count);
+  return count;
+}
+
+// A huge current file is summed up from its size and the robot read, not read to its end.
 TEST(RobotDifference, FilesThatAreNoRobotOrAreGoneAreSaidSo) {
   TempFolder folder;
   Robot changed = standardRobot();
@@ -68,6 +80,12 @@ TEST(RobotDifference, FilesThatAreNoRobotOrAreGoneAreSaidSo) {
   folder.write("lf", recordText(standardRobot(), "\n"));
   folder.write("armor", recordText(changed));
   folder.write("short", "1\r\n2\r\n");
+  // Far larger than any record: a good one followed by zero bytes, and one that is not.
+  constexpr std::uintmax_t HugeSize = 64 << 20;
+  folder.write("HUGE.DAT", recordText(standardRobot()));
+  std::filesystem::resize_file("HUGE.DAT", HugeSize);
+  folder.write("JUNK.DAT", "1\r\n");
+  std::filesystem::resize_file("JUNK.DAT", HugeSize);
   struct Case {
     const char* version;
     const char* current;
@@ -80,10 +98,19 @@ TEST(RobotDifference, FilesThatAreNoRobotOrAreGoneAreSaidSo) {
       {"short", "ROBOT.DAT", "6 bytes (now 452), not readable (error 62, input past end of file)"},
       {"armor", "GONE.DAT", "the file itself is gone"},
       {"missing", "ROBOT.DAT", "cannot be read (error 53, file not found)"},
+      {"same", "HUGE.DAT", "same robot, other bytes"},
+      {"armor", "huge.dat", "armor 80 (now 100)"},
+      {"same", "JUNK.DAT",
+       "452 bytes (now 67108864), the file is not readable (error 23, line buffer overflow)"},
   };
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().read = countedRead;
   for (const Case& c : cases) {
+    bytesRead = 0;
     EXPECT_EQ(describeFileDifference(c.version, c.current, false), c.expected) << c.version;
+    EXPECT_LT(bytesRead, HugeSize / 16) << c.current << " read to its end";
   }
+  fileSystemCalls() = saved;
 }
 
 }  // namespace
