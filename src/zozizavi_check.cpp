@@ -342,25 +342,11 @@ Status checkArgument(const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2) {
-    const CommandLine line = parseCommandLine(argc, argv);
-    if (line.request != CommandLine::Request::Run) {
-      return *answerStandardRequest(line, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
-    }
+  const CommandLine line = parseCommandLine(argc, argv, {}, Operands::Any);
+  if (line.request != CommandLine::Request::Run) {
+    return *answerStandardRequest(line, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
   }
-  std::vector<std::string> arguments;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!optionsEnd && argument == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && argument.starts_with('-')) {
-      std::cerr << "zozizavi-check: unknown option " << argument << "\n" << Usage << "\n";
-      return Unreadable;
-    } else {
-      arguments.emplace_back(argument);
-    }
-  }
+  const std::vector<std::string>& arguments = line.operands;
 
   Status status = Clean;
   if (arguments.empty()) status = checkWorkspace("");

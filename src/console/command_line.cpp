@@ -10,12 +10,14 @@
 #include <cstring>
 #include <string_view>
 
-CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options) {
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
+                             Operands operands) {
   CommandLine line;
   if (argc == 2) {
     const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") return {CommandLine::Request::Help, {}, {}, {}};
-    if (argument == "--version") return {CommandLine::Request::Version, {}, {}, {}};
+    if (argument == "--help" || argument == "-h") line.request = CommandLine::Request::Help;
+    if (argument == "--version") line.request = CommandLine::Request::Version;
+    if (line.request != CommandLine::Request::Run) return line;
   }
   const auto refused = [](std::string refusal) {
     CommandLine refusedLine;
@@ -23,10 +25,13 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::strin
     refusedLine.refusal = std::move(refusal);
     return refusedLine;
   };
-  // The program's own options may stand before or after the operand, until "--".
+  struct Positional {
+    std::string_view text;
+    bool afterDashes;
+  };
+  // The program's own options may stand before or after the operands, until "--".
   bool dashes = false;
-  std::vector<std::string_view> operands;
-  bool firstAfterDashes = false;
+  std::vector<Positional> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!dashes && argument == "--") {
@@ -34,17 +39,19 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::strin
     } else if (!dashes && std::find(options.begin(), options.end(), argument) != options.end()) {
       if (!line.has(argument)) line.options.emplace_back(argument);
     } else {
-      if (operands.empty()) firstAfterDashes = dashes;
-      operands.push_back(argument);
+      given.push_back({argument, dashes});
     }
   }
-  if (operands.size() > 1) return refused("extra operand " + std::string(operands[1]));
-  if (operands.size() == 1) {
-    if (!firstAfterDashes && operands[0].starts_with('-')) {
-      return refused("unknown option " + std::string(operands[0]));
-    }
-    line.operand = std::string(operands[0]);
+  if (operands == Operands::AtMostOne && given.size() > 1) {
+    return refused("extra operand " + std::string(given[1].text));
   }
+  for (const Positional& operand : given) {
+    if (!operand.afterDashes && operand.text.starts_with('-')) {
+      return refused("unknown option " + std::string(operand.text));
+    }
+    line.operands.emplace_back(operand.text);
+  }
+  if (operands == Operands::AtMostOne && !given.empty()) line.operand = line.operands.front();
   return line;
 }
 

@@ -1,6 +1,6 @@
-// The command line the programs share: one optional operand (a folder or a file), --help
-// or -h, --version, the options of one program before the operand, and "--" before an
-// operand that starts with "-".
+// The command line the programs share: one optional operand (a folder or a file), or any
+// number of them for a program that takes several; --help or -h, --version, the options of
+// one program before or after the operands, and "--" before an operand that starts with "-".
 #pragma once
 
 #include <optional>
@@ -12,6 +12,8 @@ struct CommandLine {
   enum class Request { Run, Help, Version, Refused };
   Request request = Request::Run;
   std::optional<std::string> operand;
+  // Every operand, in order, for a program that takes several.
+  std::vector<std::string> operands;
   // For a refused command line: what was wrong ("unknown option -V").
   std::string refusal;
   // The options of the program's own that were given, each once.
@@ -20,9 +22,14 @@ struct CommandLine {
   bool has(std::string_view option) const;
 };
 
+enum class Operands { AtMostOne, Any };
+
 // options: the program's own options without a value ("--no-key-panel"); any other
-// argument that starts with "-" before "--" is refused.
-CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options = {});
+// argument that starts with "-" before "--" is refused, and so is a second operand where
+// the program takes at most one.
+CommandLine parseCommandLine(int argc, char** argv,
+                             const std::vector<std::string_view>& options = {},
+                             Operands operands = Operands::AtMostOne);
 
 // What every program does before its own work: prints the help, the version line
 // ("NAME VERSION") or, for a refused command line, what was wrong and the usage line on

@@ -11,12 +11,13 @@
 
 namespace {
 
-CommandLine parse(std::vector<std::string> args) {
+CommandLine parse(std::vector<std::string> args, const std::vector<std::string_view>& options = {},
+                  Operands operands = Operands::AtMostOne) {
   args.insert(args.begin(), "zozizavi");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), options, operands);
 }
 
 TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
@@ -79,12 +80,7 @@ TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeOrAfterTheOperand) {
       {{"--no-key-panel", "a", "b"}, Request::Refused, false, nullptr},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "zozizavi");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const CommandLine line = parseCommandLine(static_cast<int>(args.size()), argv.data(), {"--no-key-panel"});
+    const CommandLine line = parse(c.args, {"--no-key-panel"});
     EXPECT_EQ(line.request, c.request) << c.args[0];
     if (c.request != Request::Run) continue;
     EXPECT_EQ(line.has("--no-key-panel"), c.given) << c.args[0];
@@ -95,6 +91,32 @@ TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeOrAfterTheOperand) {
     }
   }
   EXPECT_EQ(parse({"--no-key-panel"}).request, Request::Refused) << "not an option of every program";
+}
+
+// A program of several files takes them all in order; an option among them is still refused.
+TEST(CommandLine, TakesAnyNumberOfOperandsWhereTheProgramWantsThem) {
+  using Request = CommandLine::Request;
+  const struct {
+    std::vector<std::string> args;
+    Request request;
+    std::vector<std::string> operands;  // for a refused line: the refusal alone
+  } cases[] = {
+      {{}, Request::Run, {}},
+      {{"a", "b", "c"}, Request::Run, {"a", "b", "c"}},
+      {{"a", "--", "-x", "b"}, Request::Run, {"a", "-x", "b"}},
+      {{"a", "-V", "b"}, Request::Refused, {"unknown option -V"}},
+      {{"--help"}, Request::Help, {}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args, {}, Operands::Any);
+    EXPECT_EQ(line.request, c.request) << testing::PrintToString(c.args);
+    if (c.request == Request::Refused) {
+      EXPECT_EQ(std::vector<std::string>{line.refusal}, c.operands);
+    } else {
+      EXPECT_EQ(line.operands, c.operands);
+      EXPECT_FALSE(line.operand.has_value());
+    }
+  }
 }
 
 TEST(ShellQuoted, QuotesOnlyWhatAShellWouldSplitOrExpand) {
