@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/terminal/console.h"
+#include "console/text/number_text.h"
 #include "editor/instruction_codes.h"
 #include "hardware/hardware_editor.h"
 
@@ -126,14 +127,14 @@ std::array<std::string, 6> hardwareRows(const HardwareSettings& hardware, int ma
   for (int line = 1; line <= 5; ++line) {
     std::string& row = rows[static_cast<std::size_t>(line - 1)];
     place(row, 1, Labels[line - 1]);
-    place(row, 26, Console::numberText(values[line - 1]) + " ");
+    place(row, 26, numberText(values[line - 1]) + " ");
     if (line == markedLine) place(row, 26, ">");
   }
-  place(rows[1], 45, "Weight:" + Console::numberText(static_cast<float>(computeWeight(hardware))));
+  place(rows[1], 45, "Weight:" + numberText(static_cast<float>(computeWeight(hardware))));
   place(rows[2], 45, "Suggested max weight: 3200");
   place(rows[4], 45, "Heat dissipation:" +
-                         Console::numberText(static_cast<float>(computeHeatDissipation(hardware))));
-  place(rows[5], 45, "heat generated:" + Console::numberText(static_cast<int>(hardware.weaponType)));
+                         numberText(static_cast<float>(computeHeatDissipation(hardware))));
+  place(rows[5], 45, "heat generated:" + numberText(static_cast<int>(hardware.weaponType)));
   for (std::string& row : rows) row = trimmed(row);
   return rows;
 }

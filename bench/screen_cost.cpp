@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace {
 

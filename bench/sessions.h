@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "e2e/process_probe.h"
+#include "fixture.h"
 
 // The reference with the runtime is the same program, linked to load the C++ runtime too.
 // The editor with the key panel is the editor in a window of 120 x 40, where its key panel

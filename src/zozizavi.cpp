@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "console/command_line.h"
-#include "console/console.h"
-#include "console/curses_terminal.h"
-#include "console/error_code.h"
-#include "console/file_history.h"
-#include "console/working_folder.h"
+#include "console/files/file_history.h"
+#include "console/files/working_folder.h"
+#include "console/terminal/console.h"
+#include "console/terminal/curses_terminal.h"
+#include "console/text/command_line.h"
+#include "console/text/error_code.h"
 #include "menu/main_menu.h"
 #include "workspace/file_names.h"
 

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/command_line.h"
-#include "console/console.h"
-#include "console/error_code.h"
-#include "console/file_system_calls.h"
-#include "console/number_files.h"
-#include "console/rewrite_journal.h"
-#include "console/working_folder.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/number_files.h"
+#include "console/files/rewrite_journal.h"
+#include "console/files/working_folder.h"
+#include "console/text/command_line.h"
+#include "console/text/error_code.h"
+#include "console/text/number_text.h"
 #include "editor/instruction_codes.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
@@ -96,7 +96,7 @@ std::string valueText(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e9) {
     return std::to_string(static_cast<long long>(value));
   }
-  std::string shown = Console::numberText(static_cast<float>(value));
+  std::string shown = numberText(static_cast<float>(value));
   if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
   if (!shown.empty() && shown.back() == ' ') shown.pop_back();
   return shown;

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ascii_case.h"
-#include "console/command_line.h"
-#include "console/error_code.h"
-#include "console/file_history.h"
-#include "console/number_files.h"
-#include "console/working_folder.h"
+#include "console/files/file_history.h"
+#include "console/files/number_files.h"
+#include "console/files/working_folder.h"
+#include "console/text/ascii_case.h"
+#include "console/text/command_line.h"
+#include "console/text/error_code.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"

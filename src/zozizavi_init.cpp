@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/command_line.h"
-#include "console/error_code.h"
-#include "console/file_system_calls.h"
-#include "console/new_files.h"
-#include "console/number_files.h"
-#include "console/rewrite_journal.h"
-#include "console/working_folder.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/new_files.h"
+#include "console/files/number_files.h"
+#include "console/files/rewrite_journal.h"
+#include "console/files/working_folder.h"
+#include "console/text/command_line.h"
+#include "console/text/error_code.h"
 #include "editor/instruction_codes.h"
 #include "workspace/robot_records.h"
 

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ascii_case.h"
-#include "console/command_line.h"
-#include "console/console.h"
-#include "console/error_code.h"
-#include "console/headless_terminal.h"
-#include "console/number_files.h"
-#include "console/utf8.h"
+#include "console/files/number_files.h"
+#include "console/terminal/console.h"
+#include "console/terminal/headless_terminal.h"
+#include "console/text/ascii_case.h"
+#include "console/text/command_line.h"
+#include "console/text/error_code.h"
+#include "console/text/number_text.h"
+#include "console/text/utf8.h"
 #include "editor/instruction_codes.h"
 #include "editor/program_view.h"
 #include "workspace/bare_programs.h"
@@ -126,11 +127,11 @@ void printHardware(const HardwareSettings& hardware) {
   }
   // The figures in the hardware screen's words and display forms: weight and heat
   // dissipation as singles, the heat generated as the 16-bit weapon type.
-  std::cout << "Weight:" << Console::numberText(static_cast<float>(computeWeight(hardware)))
+  std::cout << "Weight:" << numberText(static_cast<float>(computeWeight(hardware)))
             << "\n"
             << "Heat dissipation:"
-            << Console::numberText(static_cast<float>(computeHeatDissipation(hardware))) << "\n"
-            << "heat generated:" << Console::numberText(static_cast<int>(hardware.weaponType))
+            << numberText(static_cast<float>(computeHeatDissipation(hardware))) << "\n"
+            << "heat generated:" << numberText(static_cast<int>(hardware.weaponType))
             << "\n";
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/key_panel.h"
-#include "console/moxsubs.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_panel.h"
+#include "console/terminal/moxsubs.h"
 #include "menu/session.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "console/ascii_case.h"
-#include "console/console.h"
-#include "console/key_panel.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_panel.h"
+#include "console/text/ascii_case.h"
 #include "editor/composer.h"
 #include "editor/instruction_codes.h"
 #include "menu/robot_prompt.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/text/number_text.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ InstructionDescription describeInstruction(InstructionCode code) {
         const int column = (code - 100) / 10;
         const int row = (code - 100) - 10 * column;
         if (column >= 1 && column <= ProgramColumns && row >= 1 && row <= ProgramRows) {
-          description = {std::string(family->name) + Console::numberText(column) + "," +
-                             Console::numberText(row),
+          description = {std::string(family->name) + numberText(column) + "," +
+                             numberText(row),
                          family->kind};
         }
         break;

@@ -1,6 +1,6 @@
 #include "editor/program_view.h"
 
-#include "console/console.h"
+#include "console/terminal/console.h"
 #include "workspace/workspace.h"
 
 void drawProgramView(Console& console, int robotNumber, const RobotProgram& program) {

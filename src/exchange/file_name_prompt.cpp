@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/moxsubs.h"
+#include "console/terminal/console.h"
+#include "console/terminal/moxsubs.h"
 
 namespace {
 

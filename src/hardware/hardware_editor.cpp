@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/ascii_case.h"
-#include "console/console.h"
-#include "console/key_panel.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_panel.h"
+#include "console/text/ascii_case.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"
 #include "workspace/hardware_limits.h"

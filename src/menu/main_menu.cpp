@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "console/ascii_case.h"
-#include "console/console.h"
-#include "console/error_code.h"
-#include "console/file_history.h"
-#include "console/new_files.h"
-#include "console/number_files.h"
-#include "console/rewrite_journal.h"
+#include "console/files/file_history.h"
+#include "console/files/new_files.h"
+#include "console/files/number_files.h"
+#include "console/files/rewrite_journal.h"
+#include "console/terminal/console.h"
+#include "console/text/ascii_case.h"
+#include "console/text/error_code.h"
+#include "console/text/number_text.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_commands.h"
 #include "hardware/hardware_editor.h"
@@ -190,7 +191,7 @@ RunOutcome startUp(Console& console) {
     const RobotCount count = readRobotCount();
     session.workspace.robotCount = count.count;
     if (session.workspace.robotCount == 0) {
-      std::string shown = Console::numberText(count.value);
+      std::string shown = numberText(count.value);
       if (shown.front() == ' ') shown.erase(0, 1);
       return RunOutcome{1, std::string(MaxFileName) + " holds the robot count " + shown +
                                "; it must be from 1 to " + std::to_string(RobotCapacity)};

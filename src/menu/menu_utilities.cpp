@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/terminal/console.h"
 #include "editor/program_view.h"
 #include "menu/robot_prompt.h"
 #include "menu/session.h"

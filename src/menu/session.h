@@ -1,8 +1,8 @@
 // What lives for the whole run and every command works on.
 #pragma once
 
-#include "console/console.h"
-#include "console/random_generator.h"
+#include "console/terminal/console.h"
+#include "console/text/random_generator.h"
 #include "workspace/workspace.h"
 
 struct Session {

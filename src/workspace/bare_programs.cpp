@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console/ascii_case.h"
-#include "console/number_files.h"
+#include "console/files/number_files.h"
+#include "console/text/ascii_case.h"
 #include "workspace/file_names.h"
 
 bool isBareProgramFileName(std::string_view name) {

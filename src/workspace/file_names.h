@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/temporary_files.h"
+#include "console/files/temporary_files.h"
 
 // The robot count of the workspace; read at start, never written by the editor.
 inline constexpr const char* MaxFileName = "ZRVMAX.DAT";

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/number_files.h"
+#include "console/files/number_files.h"
 #include "workspace/robot_records.h"
 
 int robotCountFromValue(float value) {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "console/error_code.h"
-#include "console/file_history.h"
-#include "console/number_files.h"
+#include "console/files/file_history.h"
+#include "console/files/number_files.h"
+#include "console/text/error_code.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"

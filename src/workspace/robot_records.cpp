@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "console/number_files.h"
-#include "console/write_way.h"
+#include "console/files/number_files.h"
+#include "console/files/write_way.h"
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
   for (int x = 1; x <= ProgramColumns; ++x) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "console/text/error_code.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_count.h"  // the max file, beside the robot files it counts
 #include "workspace/workspace.h"

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace e2e {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
-#include "console/number_files.h"
+#include "console/files/number_files.h"
+#include "console/text/error_code.h"
 
 namespace {
 

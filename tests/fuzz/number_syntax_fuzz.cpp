@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/number_syntax.h"
+#include "console/text/number_syntax.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/utf8.h"
+#include "console/terminal/console.h"
+#include "console/text/utf8.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_name_prompt.h"
 #include "hardware/hardware_editor.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "console/error_code.h"
+#include "console/text/error_code.h"
 
 // The code of the ErrorCode the action raises, or 0 when it raises none.
 inline int errorOf(const std::function<void()>& action) {

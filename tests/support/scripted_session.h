@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "console/console.h"
+#include "console/terminal/console.h"
 #include "menu/session.h"
 #include "scripted_terminal.h"
 

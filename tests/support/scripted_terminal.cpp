@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "console/text_screen.h"
+#include "console/terminal/text_screen.h"
 
 ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
   for (const char c : text) keys_.push_back(KeyText(1, static_cast<unsigned char>(c)));

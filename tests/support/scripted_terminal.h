@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_panel.h"
-#include "console/terminal.h"
+#include "console/terminal/key_panel.h"
+#include "console/terminal/terminal.h"
 
 struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script ran out") {}

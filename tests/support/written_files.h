@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/temporary_files.h"
+#include "console/files/temporary_files.h"
 
 inline constexpr std::array<std::string_view, 3> TestWrittenEndings{".DAT", ".ZRV", ".MOX"};
 inline constexpr std::array<std::string_view, 1> TestWrittenWholeNames{"MOX.TXT"};

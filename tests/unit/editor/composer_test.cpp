@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/moxsubs.h"
+#include "console/terminal/console.h"
+#include "console/terminal/moxsubs.h"
 #include "menu/session.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/key_panel.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_panel.h"
 #include "editor/instruction_codes.h"
 #include "menu/session.h"
 #include "support/scripted_session.h"

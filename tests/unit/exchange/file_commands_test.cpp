@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/console.h"
-#include "console/error_code.h"
+#include "console/terminal/console.h"
+#include "console/text/error_code.h"
 #include "menu/session.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/console.h"
+#include "console/terminal/console.h"
 #include "support/scripted_terminal.h"
 #include "support/test_names.h"
 

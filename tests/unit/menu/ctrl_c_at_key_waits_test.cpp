@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/terminal/console.h"
 #include "menu/main_menu.h"
 #include "program_bytes.h"
 #include "scripted_terminal.h"

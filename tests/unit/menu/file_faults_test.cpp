@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/error_code.h"
-#include "console/file_system_calls.h"
-#include "console/number_files.h"
-#include "console/rewrite_journal.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/number_files.h"
+#include "console/files/rewrite_journal.h"
+#include "console/terminal/console.h"
+#include "console/text/error_code.h"
 #include "exchange/file_commands.h"
 #include "menu/session.h"
 #include "support/error_of.h"

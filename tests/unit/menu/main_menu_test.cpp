@@ -12,9 +12,9 @@
 #include <new>
 #include <string>
 
-#include "console/console.h"
-#include "console/file_system_calls.h"
-#include "console/number_files.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/number_files.h"
+#include "console/terminal/console.h"
 #include "menu_lines.h"
 #include "program_bytes.h"
 #include "scripted_terminal.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "console/error_code.h"
+#include "console/text/error_code.h"
 #include "menu/session.h"
 #include "scripted_session.h"
 #include "scripted_terminal.h"

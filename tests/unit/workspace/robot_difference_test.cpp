@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/file_system_calls.h"
+#include "console/files/file_system_calls.h"
 #include "temp_folder.h"
 #include "workspace/robot_records.h"
 

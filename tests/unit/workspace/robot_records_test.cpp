@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "console/error_code.h"
-#include "console/number_files.h"
+#include "console/files/number_files.h"
+#include "console/text/error_code.h"
 #include "error_of.h"
 #include "temp_folder.h"
 

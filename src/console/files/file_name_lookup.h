@@ -1,0 +1,21 @@
+// Names of the current folder found without regard to letter case: a data file typed
+// "robot.zrv" is the ROBOT.ZRV on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text/ascii_case.h"
+#include "console/text/error_code.h"
+
+// Where a data file of this name is on disk: the name itself when it exists, otherwise
+// a file of the current folder whose name differs only in letter case, otherwise the
+// name as given. A folder that cannot be read raises its error (57 for a device error),
+// mapped as for the access.
+std::string resolveFileName(const std::string& name, FileAccess access = FileAccess::Read);
+
+// Every name of the current folder, read through the file-call seam. A failing read of the
+// folder raises its error, mapped as for the access: a name guessed from half a listing
+// could be the wrong file.
+std::vector<std::string> currentFolderNames(FileAccess access);

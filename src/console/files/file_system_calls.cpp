@@ -1,0 +1,89 @@
+// The real operating-system calls behind the data files' seam.
+#include "console/files/file_system_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr FileSystemCalls realCalls{
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
+    [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
+    [](int fd, void* buffer, std::size_t size, off_t offset) {
+      return ::pread(fd, buffer, size, offset);
+    },
+    [](int fd, const void* buffer, std::size_t size, off_t offset) {
+      return ::pwrite(fd, buffer, size, offset);
+    },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    [](int fd, struct stat* info) { return ::fstat(fd, info); },
+    [](int fd, off_t offset, off_t length) {
+      return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
+    },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
+    [](int fd) { return ::close(fd); },
+    [](const char* path, struct stat* info) { return ::stat(path, info); },
+    [](const char* path, struct stat* info) { return ::lstat(path, info); },
+    [](const char* path, char* buffer, std::size_t size) { return ::readlink(path, buffer, size); },
+    [](const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); },
+    [](const char* from, const char* to) { return std::rename(from, to); },
+    [](const char* path) { return ::unlink(path); },
+    [](const char* path) { return ::opendir(path); },
+    [](DIR* folder) {
+      errno = 0;
+      return ::readdir(folder);
+    },
+    [](DIR* folder) { return ::closedir(folder); },
+    [](const char* from, const char* to) {
+      return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    },
+    [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
+    [](const char* from, const char* to) { return ::link(from, to); },
+    [](int fd, int operation) { return ::flock(fd, operation); },
+    [](const char* path, struct statvfs* info) { return ::statvfs(path, info); },
+};
+
+}  // namespace
+
+const FileSystemCalls& systemFileCalls() { return realCalls; }
+
+FileSystemCalls& fileSystemCalls() {
+  static FileSystemCalls calls = realCalls;
+  return calls;
+}
+
+int openRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = fileSystemCalls().open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int writeAllRetrying(int fd, std::string_view content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t count =
+        fileSystemCalls().write(fd, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) return ENOSPC;
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+int setModeOf(int fd, mode_t mode) {
+  struct stat info;
+  if (fileSystemCalls().fstat(fd, &info) == 0 && (info.st_mode & 07777) == mode) return 0;
+  if (fileSystemCalls().fchmod(fd, mode) == 0) return 0;
+  if (errno == ENOSYS || errno == ENOTSUP || errno == EPERM) return 0;
+  return errno;
+}

@@ -1,0 +1,145 @@
+// New files by link(2): the content goes to a hidden file that is flushed to disk, then it
+// is linked under its real name, which fails when the name exists. A failed write thus
+// never leaves a half-made file under the real name, and of two runs that make the same
+// file at once one makes it and the other finds it made. Where the file system has no hard
+// links, a rename that never replaces does the same; only where that is missing too is the
+// file made under its name and then written.
+#include "console/files/new_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "console/files/file_name_lookup.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/temporary_files.h"
+#include "console/text/error_code.h"
+
+namespace {
+
+[[noreturn]] void raiseFromErrno(int errnoValue, const std::string& name) {
+  throw ErrorCode(errorCodeFromErrno(errnoValue, FileAccess::Write), name);
+}
+
+// Writes, flushes and closes; the errno of the failure, or 0. The fd is closed either way.
+int finishFile(int fd, std::string_view content) {
+  int failure = writeAllRetrying(fd, content);
+  if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
+  if (fileSystemCalls().close(fd) != 0 && failure == 0) failure = errno;
+  return failure;
+}
+
+std::string readAll(const std::string& name) {
+  const int fd = openRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) raiseFromErrno(errno, name);
+  std::string content;
+  std::vector<char> buffer(8192);
+  for (;;) {
+    const ssize_t count = fileSystemCalls().read(fd, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int failure = errno;
+      fileSystemCalls().close(fd);
+      raiseFromErrno(failure, name);
+    }
+    if (count == 0) break;
+    content.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  fileSystemCalls().close(fd);
+  return content;
+}
+
+// For file systems without hard links (FAT on a memory stick): the file is made under
+// its name with O_EXCL and removed again when its content cannot be written whole.
+bool createExclusively(const std::string& name, std::string_view content) {
+  const int fd =
+      openRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    raiseFromErrno(errno, name);
+  }
+  if (const int failure = finishFile(fd, content); failure != 0) {
+    fileSystemCalls().unlink(name.c_str());
+    raiseFromErrno(failure, name);
+  }
+  return true;
+}
+
+void syncCurrentFolder() {
+  const int folder = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folder < 0) return;
+  fileSystemCalls().fsync(folder);
+  fileSystemCalls().close(folder);
+}
+
+}  // namespace
+
+std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
+  const std::string found = resolveFileName(name);
+  struct stat info;
+  if (fileSystemCalls().lstat(found.c_str(), &info) != 0) return std::nullopt;
+  return found;
+}
+
+std::string hiddenNameFor(const std::string& name) {
+  // The pattern of the data files' temporaries, so that one left by a run that was killed
+  // is known for what it is.
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = temporaryNameFor(name, attempt);
+    struct stat info;
+    if (fileSystemCalls().lstat(candidate.c_str(), &info) != 0) return candidate;
+  }
+}
+
+bool placeNewFile(const std::string& written, const std::string& name) {
+  struct Remover {
+    const std::string& path;
+    ~Remover() { fileSystemCalls().unlink(path.c_str()); }
+  } removeWritten{written};
+  if (findEntryIgnoringCase(name)) return false;
+  if (fileSystemCalls().link(written.c_str(), name.c_str()) == 0) {
+    syncCurrentFolder();
+    return true;
+  }
+  switch (errno) {
+    case EEXIST:
+      return false;
+    case EPERM:
+    case ENOTSUP:
+    case ENOSYS:
+      if (fileSystemCalls().renameNoReplace(written.c_str(), name.c_str()) == 0) {
+        syncCurrentFolder();
+        return true;
+      }
+      if (errno == EEXIST) return false;
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) raiseFromErrno(errno, name);
+      return createExclusively(name, readAll(written));
+    default:
+      raiseFromErrno(errno, name);
+  }
+}
+
+void removeEmptyLeftover(const std::string& name) {
+  const std::optional<std::string> found = findEntryIgnoringCase(name);
+  struct stat info;
+  if (found && fileSystemCalls().lstat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_size == 0) {
+    fileSystemCalls().unlink(found->c_str());
+  }
+}
+
+bool createNewFile(const std::string& name, std::string_view content) {
+  if (findEntryIgnoringCase(name)) return false;
+  const std::string written = hiddenNameFor(name);
+  const int fd =
+      openRetrying(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) raiseFromErrno(errno, name);
+  if (const int failure = finishFile(fd, content); failure != 0) {
+    fileSystemCalls().unlink(written.c_str());
+    raiseFromErrno(failure, name);
+  }
+  return placeNewFile(written, name);
+}

@@ -1,0 +1,72 @@
+#include "console/files/write_way.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "console/files/file_name_lookup.h"
+#include "console/files/file_paths.h"
+#include "console/files/file_system_calls.h"
+#include "console/files/rewrite_journal.h"
+
+namespace {
+
+bool inOwnGroups(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int filled = ::getgroups(count, groups.data());
+  for (int i = 0; i < filled; ++i) {
+    if (groups[static_cast<std::size_t>(i)] == group) return true;
+  }
+  return false;
+}
+
+// Whether a new file of the program's may get the old file's owner and group: its own
+// user with one of its groups, or any for the superuser.
+bool mayGiveOwner(const struct stat& info) {
+  if (::geteuid() == 0) return true;
+  return info.st_uid == ::geteuid() && inOwnGroups(info.st_gid);
+}
+
+}  // namespace
+
+WriteWay chooseWriteWay(const std::string& target, const struct stat& info) {
+  if (info.st_nlink > 1 || !mayGiveOwner(info)) return WriteWay::InPlace;
+  if (fileSystemCalls().mayWrite(folderOf(target).c_str()) != 0) return WriteWay::InPlace;
+  return WriteWay::Replace;
+}
+
+std::optional<ErrorCode> findWriteRefusal(const std::string& name) {
+  std::string resolved = name;
+  try {
+    resolved = resolveFileName(name, FileAccess::Write);
+    const std::string target = followLinks(resolved);
+    const FileSystemCalls& calls = fileSystemCalls();
+    struct stat info;
+    if (calls.stat(target.c_str(), &info) != 0) {
+      if (errno != ENOENT) return ErrorCode(errorCodeFromErrno(errno, FileAccess::Write), resolved);
+      // A new file is made beside where it goes.
+      if (calls.mayWrite(folderOf(target).c_str()) != 0) {
+        return ErrorCode(errorCodeFromErrno(errno, FileAccess::Write), resolved);
+      }
+      return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) {
+      return ErrorCode(error::PathFileAccessError, resolved);
+    }
+    if (calls.mayWrite(target.c_str()) != 0) {
+      return ErrorCode(errorCodeFromErrno(errno, FileAccess::Write), resolved);
+    }
+    if (chooseWriteWay(target, info) == WriteWay::InPlace) {
+      if (const int failure = journalPlaceRefusal(target); failure != 0) {
+        return ErrorCode(errorCodeFromErrno(failure, FileAccess::Write), resolved);
+      }
+    }
+  } catch (const ErrorCode& failure) {
+    return ErrorCode(failure.code(), resolved);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,136 @@
+// The command line of the three programs and the shell form of the commands they suggest.
+#include "console/text/command_line.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
+                             Operands operands) {
+  CommandLine line;
+  if (argc == 2) {
+    const std::string_view argument = argv[1];
+    if (argument == "--help" || argument == "-h") line.request = CommandLine::Request::Help;
+    if (argument == "--version") line.request = CommandLine::Request::Version;
+    if (line.request != CommandLine::Request::Run) return line;
+  }
+  const auto refused = [](std::string refusal) {
+    CommandLine refusedLine;
+    refusedLine.request = CommandLine::Request::Refused;
+    refusedLine.refusal = std::move(refusal);
+    return refusedLine;
+  };
+  struct Positional {
+    std::string_view text;
+    bool afterDashes;
+  };
+  // The program's own options may stand before or after the operands, until "--".
+  bool dashes = false;
+  std::vector<Positional> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!dashes && argument == "--") {
+      dashes = true;
+    } else if (!dashes && std::find(options.begin(), options.end(), argument) != options.end()) {
+      if (!line.has(argument)) line.options.emplace_back(argument);
+    } else {
+      given.push_back({argument, dashes});
+    }
+  }
+  if (operands == Operands::AtMostOne && given.size() > 1) {
+    return refused("extra operand " + std::string(given[1].text));
+  }
+  for (const Positional& operand : given) {
+    if (!operand.afterDashes && operand.text.starts_with('-')) {
+      return refused("unknown option " + std::string(operand.text));
+    }
+    line.operands.emplace_back(operand.text);
+  }
+  if (operands == Operands::AtMostOne && !given.empty()) line.operand = line.operands.front();
+  return line;
+}
+
+namespace {
+
+// The program's name: the version line's first word.
+std::string_view programName(std::string_view versionLine) {
+  return versionLine.substr(0, versionLine.find(' '));
+}
+
+// Standard output flushed; on a failure (a full disk, a closed pipe) the reason on
+// standard error and status 1.
+int finishOutput(std::string_view name, const char* what) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int why = errno;
+  std::fprintf(stderr, "%.*s: cannot write the %s: %s\n", static_cast<int>(name.size()),
+               name.data(), what, std::strerror(why != 0 ? why : EIO));
+  return 1;
+}
+
+}  // namespace
+
+bool CommandLine::has(std::string_view option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
+                                         const char* usage, void (*printHelp)()) {
+  const std::string_view name = programName(versionLine);
+  switch (line.request) {
+    case CommandLine::Request::Help:
+      errno = 0;
+      printHelp();
+      return finishOutput(name, "help");
+    case CommandLine::Request::Version:
+      errno = 0;
+      std::printf("%s\n", versionLine);
+      return finishOutput(name, "version");
+    case CommandLine::Request::Refused:
+      if (!line.refusal.empty()) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                     line.refusal.c_str());
+      }
+      std::fprintf(stderr, "%s\n", usage);
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string shellQuoted(const std::string& text) {
+  constexpr std::string_view Plain =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=./:,@%";
+  if (!text.empty() && text.find_first_not_of(Plain) == std::string::npos) return text;
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string neighbourCommand(const char* argv0, const std::string& name) {
+  const std::string_view self = argv0 == nullptr ? "" : argv0;
+  const std::size_t slash = self.rfind('/');
+  if (slash == std::string_view::npos) return name;
+  const std::string neighbour = std::string(self.substr(0, slash + 1)) + name;
+  if (::access(neighbour.c_str(), X_OK) == 0) return shellQuoted(neighbour);
+  // Started through a link in another folder (~/bin/zozizavi, say): the neighbour lies
+  // beside the file the link leads to.
+  char* real = ::realpath(std::string(self).c_str(), nullptr);
+  if (real == nullptr) return name;
+  std::string resolved = real;
+  ::free(real);
+  resolved = resolved.substr(0, resolved.rfind('/') + 1) + name;
+  if (::access(resolved.c_str(), X_OK) != 0) return name;
+  return shellQuoted(resolved);
+}

@@ -1,0 +1,281 @@
+// The earlier versions the writer keeps: only of old bytes that differ, the newest up to
+// the limit, in the state folder when the workspace cannot take them, whole or not at all,
+// and never at the cost of the save unless a restore asks for it.
+#include "console/files/file_history.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/files/file_system_calls.h"
+#include "console/files/number_files.h"
+#include "console/text/error_code.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeValue(const std::string& name, std::int16_t value) {
+  NumberFileWriter writer = NumberFileWriter::open(name);
+  writer.writeLine({value});
+  writer.close();
+}
+
+std::size_t entriesIn(const fs::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  return count;
+}
+
+class FileHistory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+    setVersionKeeping(VersionKeeping::BestEffort);
+  }
+  void TearDown() override { setVersionKeeping(VersionKeeping::Off); }
+
+  // The one state folder of the test's workspace.
+  fs::path stateVersions() const {
+    for (const auto& entry : fs::directory_iterator(folder.path() / "state/zozizavi/history")) {
+      return entry.path();
+    }
+    return {};
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(FileHistory, OnlyOldBytesThatDifferAreKept) {
+  struct Case {
+    const char* what;
+    const char* oldBytes;  // nullptr: no file yet
+    std::int16_t newValue;
+    std::size_t versions;
+    bool secondName = false;  // a hard link makes the writer rewrite the file in place
+  };
+  const Case cases[] = {
+      {"a new file", nullptr, 1, 0},
+      {"the same bytes", "1\r\n", 1, 0},
+      {"the same robot in other bytes", "1\n", 1, 1},
+      {"other bytes", "2\r\n", 1, 1},
+      {"other bytes rewritten in place", "2\r\n", 1, 1, true},
+      {"the same bytes rewritten in place", "1\r\n", 1, 0, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "CASE" + std::to_string(++number) + ".DAT";
+    if (c.oldBytes != nullptr) folder.write(name, c.oldBytes);
+    if (c.secondName) fs::create_hard_link(name, name + ".LINK");
+    writeValue(name, c.newValue);
+    const std::vector<FileVersion> versions = versionsOf(name);
+    ASSERT_EQ(versions.size(), c.versions);
+    if (c.versions == 1) {
+      EXPECT_EQ(readFileBytes(versions[0].path), c.oldBytes);
+    }
+    if (c.secondName) {
+      EXPECT_EQ(folder.read(name + ".LINK"), "1\r\n") << "not rewritten in place";
+    }
+  }
+}
+
+TEST_F(FileHistory, KeepsTheNewestVersionsUpToTheLimitOldestGoingFirst) {
+  const int limit = versionLimit();
+  ASSERT_GE(limit, 3) << "a limit this small leaves nothing to prune";
+  writeValue("zarvdat1.dat", 0);
+  writeValue("ZARVDAT2.DAT", 0);
+  writeValue("ZARVDAT2.DAT", 1);
+  // Each write keeps the value before it: 0 to limit + 2, of which 0, 1 and 2 are pruned.
+  for (int value = 1; value <= limit + 3; ++value) {
+    writeValue("ZARVDAT1.DAT", static_cast<std::int16_t>(value));
+  }
+  std::vector<FileVersion> versions = versionsOf("ZARVDAT1.DAT");
+  ASSERT_EQ(versions.size(), static_cast<std::size_t>(limit));
+  EXPECT_EQ(versions.front().name, "zarvdat1.dat");
+  EXPECT_EQ(readFileBytes(versions.front().path), std::to_string(limit + 2) + "\r\n");
+  EXPECT_EQ(readFileBytes(versions.back().path), "3\r\n");
+  for (std::size_t i = 1; i < versions.size(); ++i) {
+    EXPECT_GT(versions[i - 1].keptAt, versions[i].keptAt) << i;
+  }
+  EXPECT_EQ(versionsOf("ZARVDAT2.DAT").size(), 1u) << "another name lost its versions";
+
+  pruneVersions("ZARVDAT1.DAT", 2);
+  versions = versionsOf("ZARVDAT1.DAT");
+  ASSERT_EQ(versions.size(), 2u);
+  EXPECT_EQ(readFileBytes(versions[1].path), std::to_string(limit + 1) + "\r\n");
+  EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 3u);
+  EXPECT_EQ(listVersions().size(), 3u);
+}
+
+TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {
+  folder.write(".zozizavi-history", "not a folder");
+  folder.write("KEEP.ZRV", "7\r\n");
+  writeValue("KEEP.ZRV", 8);
+  const std::vector<FileVersion> versions = listVersions();
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(versions[0].name, "KEEP.ZRV");
+  EXPECT_EQ(fs::path(versions[0].path).parent_path(), stateVersions());
+  EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+  EXPECT_EQ(stateVersions().filename().string().substr(0, 3), "%2F") << "keyed by the folder";
+}
+
+// The replace itself fails once renamesBeforeFailure other renames have passed.
+int renamesBeforeFailure = -1;
+int failingRename(const char* from, const char* to) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return systemFileCalls().rename(from, to);
+}
+
+TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
+  folder.write(".zozizavi-history", "not a folder");
+  folder.write("state", "not a folder either");
+  folder.write("KEEP.ZRV", "7\r\n");
+  const std::size_t unkeptBefore = unkeptVersions().size();
+  writeValue("KEEP.ZRV", 8);
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  ASSERT_EQ(unkeptVersions().size(), unkeptBefore + 1);
+  EXPECT_EQ(unkeptVersions().back().rfind("KEEP.ZRV (", 0), 0u) << unkeptVersions().back();
+  // A save that fails after all is no save without its version: the file keeps its bytes.
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = failingRename;
+  renamesBeforeFailure = 0;
+  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  EXPECT_EQ(unkeptVersions().size(), unkeptBefore + 1) << unkeptVersions().back();
+
+  setVersionKeeping(VersionKeeping::Required);
+  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
+}
+
+// A process number that no process has: one of a child that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it wrote a version left its temporary: the start removes it from both
+// places, and nothing of a process that runs or that is no temporary file.
+TEST_F(FileHistory, StaleTemporariesOfVersionsAreRemovedAtStart) {
+  folder.write(".zozizavi-history", "not a folder");
+  folder.write("KEEP.ZRV", "7\r\n");
+  writeValue("KEEP.ZRV", 8);  // makes the state folder
+  fs::remove(".zozizavi-history");
+  fs::create_directory(".zozizavi-history");
+  const std::string half = ".KEEP.20261221-080828-736606.ZRV.";
+  const std::string ended = std::to_string(endedProcess());
+  const std::vector<std::string> stale = {half + ended + ".0.tmp", half + ended + ".3.tmp"};
+  const std::vector<std::string> kept = {half + std::to_string(::getpid()) + ".0.tmp",
+                                         half + "1.0.tmp", "notes." + ended + ".0.tmp"};
+  for (const fs::path& place : {fs::path(".zozizavi-history"), stateVersions()}) {
+    for (const std::string& name : stale) folder.write((place / name).string(), "half");
+    for (const std::string& name : kept) folder.write((place / name).string(), "keep");
+    fs::create_directory(place / (half + ended + ".1.tmp"));
+  }
+  removeStaleVersionTemporaries();
+  EXPECT_EQ(entriesIn(".zozizavi-history"), kept.size() + 1);
+  EXPECT_EQ(entriesIn(stateVersions()), kept.size() + 2) << "with the version itself";
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(fs::exists(fs::path(".zozizavi-history") / name)) << name;
+    EXPECT_FALSE(fs::exists(stateVersions() / name)) << name;
+  }
+  EXPECT_EQ(listVersions().size(), 1u);
+}
+
+// A file system that keeps no modes (FAT through FUSE) refuses fchmod: the version is kept
+// beside the file all the same. A temporary that has the wanted mode already is not changed.
+int fchmodRefusal = 0;
+int fchmodCalls = 0;
+int refusingFchmod(int, mode_t) {
+  ++fchmodCalls;
+  errno = fchmodRefusal;
+  return -1;
+}
+
+TEST_F(FileHistory, AFileSystemWithoutModesTakesTheVersionBesideTheFile) {
+  const struct {
+    int refusal;
+    mode_t fileMode;
+    int calls;  // the writer's temporary and the version's, both made 0600
+  } cases[] = {{ENOSYS, 0640, 2}, {ENOTSUP, 0640, 2}, {EPERM, 0640, 2}, {EIO, 0600, 0}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strerrordesc_np(c.refusal));
+    const std::string name = "CASE" + std::to_string(++number) + ".DAT";
+    folder.write(name, "7\r\n");
+    ASSERT_EQ(::chmod(name.c_str(), c.fileMode), 0);
+    const FileSystemCalls saved = fileSystemCalls();
+    fileSystemCalls().fchmod = refusingFchmod;
+    fchmodRefusal = c.refusal;
+    fchmodCalls = 0;
+    writeValue(name, 8);
+    fileSystemCalls() = saved;
+    EXPECT_EQ(fchmodCalls, c.calls);
+    EXPECT_EQ(folder.read(name), "8\r\n");
+    const std::vector<FileVersion> versions = versionsOf(name);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(fs::path(versions[0].path).parent_path().filename(), ".zozizavi-history");
+    EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+  }
+}
+
+// The disk fills up while the version is written in the workspace: nothing of it stays
+// there, and it is kept whole in the state folder instead.
+int writesToFail = 0;
+ssize_t failingWrite(int fd, const void* data, std::size_t size) {
+  if (writesToFail > 0) {
+    --writesToFail;
+    errno = ENOSPC;
+    return -1;
+  }
+  return systemFileCalls().write(fd, data, size);
+}
+
+TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
+  folder.write("ZARVDAT1.DAT", "5\r\n");
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().write = failingWrite;
+  writesToFail = 1;
+  writeValue("ZARVDAT1.DAT", 6);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");
+  EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 0u);
+  const std::vector<FileVersion> versions = versionsOf("ZARVDAT1.DAT");
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(readFileBytes(versions[0].path), "5\r\n");
+  EXPECT_EQ(fs::path(versions[0].path).parent_path(), stateVersions());
+}
+
+// The version is written, then the replace itself fails; the quit tried again must not keep
+// the same old bytes twice.
+TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
+  folder.write("ZARVDAT1.DAT", "5\r\n");
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = failingRename;
+  renamesBeforeFailure = 1;  // the version's rename passes, the file's fails
+  EXPECT_THROW(writeValue("ZARVDAT1.DAT", 6), ErrorCode);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "5\r\n");
+  writeValue("ZARVDAT1.DAT", 6);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");
+  EXPECT_EQ(versionsOf("ZARVDAT1.DAT").size(), 1u);
+}
+
+}  // namespace
