@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "console/files/file_paths.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
 #include "console/files/temporary_files.h"
@@ -218,13 +219,6 @@ int makeFolders(const std::string& folder, mode_t mode) {
   return 0;
 }
 
-void syncFolder(const std::string& folder) {
-  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  fileSystemCalls().fsync(fd);
-  fileSystemCalls().close(fd);
-}
-
 // Writes one version of name into folder, whole or not at all; the errno of the failure,
 // or 0. Its time follows the newest version there, even where the clock went back.
 int storeVersion(const std::string& folder, const std::string& name, std::string_view bytes,
@@ -259,27 +253,14 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
     calls.unlink(temporary.c_str());
     return failure;
   }
-  syncFolder(folder);
+  // A failure is ignored on purpose: the version is whole under its name, and a version
+  // lost to a power loss costs no byte of the file it was kept for.
+  static_cast<void>(syncFolder(folder));
   return 0;
 }
 
 // Every item of the longest record at the reader's limit: a robot file beyond it cannot be read.
 constexpr std::size_t LargestVersionBytes = 149 * ItemByteLimit;
-
-// Reads the rest of the open file into content, or no more than limit bytes of it; the errno
-// of a failure, or 0.
-int readAllFrom(int fd, std::string& content, std::size_t limit = std::string::npos) {
-  char buffer[8192];
-  while (content.size() < limit) {
-    const std::size_t wanted = std::min(sizeof buffer, limit - content.size());
-    const ssize_t count = fileSystemCalls().read(fd, buffer, wanted);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    if (count == 0) return 0;
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
-  return 0;
-}
 
 // The old bytes of the file, or nothing when there is no plain file to keep (failure
 // then tells why, or is 0 when there is simply no file).
@@ -429,11 +410,9 @@ VersionSizedBytes readVersionSizedBytes(const std::string& path) {
 }
 
 std::string readFileBytes(const std::string& path) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read), path);
   std::string content;
-  const int failure = readAllFrom(fd, content);
-  fileSystemCalls().close(fd);
-  if (failure != 0) throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Read), path);
+  if (const int failure = readWholeFile(path, content); failure != 0) {
+    raiseFromErrno(failure, FileAccess::Read, path);
+  }
   return content;
 }

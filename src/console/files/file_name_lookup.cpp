@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 
 namespace {
@@ -13,10 +14,6 @@ namespace {
 bool entryExists(const std::string& path) {
   struct stat info;
   return fileSystemCalls().lstat(path.c_str(), &info) == 0;
-}
-
-[[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
-  throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <climits>
 #include <memory>
 
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
@@ -21,8 +22,6 @@ namespace {
 struct FolderCloser {
   void operator()(DIR* folder) const { fileSystemCalls().closedir(folder); }
 };
-
-[[noreturn]] void raiseFromErrno() { throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read)); }
 
 std::u32string sortKey(const std::u32string& name) {
   std::u32string key = name;
@@ -39,7 +38,6 @@ bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
 
 }  // namespace
 
-
 std::u32string cutToWidth(std::u32string_view text, std::size_t width) {
   if (text.size() <= width) return std::u32string(text);
   if (width == 0) return {};
@@ -51,12 +49,12 @@ std::u32string cutToWidth(std::u32string_view text, std::size_t width) {
 std::vector<FolderEntry> readFolderEntries() {
   const FileSystemCalls& calls = fileSystemCalls();
   const std::unique_ptr<DIR, FolderCloser> folder(calls.opendir("."));
-  if (!folder) raiseFromErrno();
+  if (!folder) raiseFromErrno(errno, FileAccess::Read);
   std::vector<FolderEntry> entries;
   for (;;) {
     const dirent* found = calls.readdir(folder.get());
     if (found == nullptr) {
-      if (errno != 0) raiseFromErrno();
+      if (errno != 0) raiseFromErrno(errno, FileAccess::Read);
       break;
     }
     const std::string_view name = found->d_name;
@@ -79,13 +77,13 @@ std::vector<FolderEntry> readFolderEntries() {
 
 std::u32string currentFolderPath() {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
-  if (!path) raiseFromErrno();
+  if (!path) raiseFromErrno(errno, FileAccess::Read);
   return decodeUtf8(path.get());
 }
 
 long long bytesFreeForUser() {
   struct statvfs info {};
-  if (fileSystemCalls().statvfs(".", &info) != 0) raiseFromErrno();
+  if (fileSystemCalls().statvfs(".", &info) != 0) raiseFromErrno(errno, FileAccess::Read);
   const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
                                    static_cast<unsigned long long>(info.f_frsize);
   constexpr auto Largest = static_cast<unsigned long long>(LLONG_MAX);

@@ -11,18 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "console/files/file_name_lookup.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/temporary_files.h"
 #include "console/text/error_code.h"
 
 namespace {
-
-[[noreturn]] void raiseFromErrno(int errnoValue, const std::string& name) {
-  throw ErrorCode(errorCodeFromErrno(errnoValue, FileAccess::Write), name);
-}
 
 // Writes, flushes and closes; the errno of the failure, or 0. The fd is closed either way.
 int finishFile(int fd, std::string_view content) {
@@ -33,22 +29,10 @@ int finishFile(int fd, std::string_view content) {
 }
 
 std::string readAll(const std::string& name) {
-  const int fd = openRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) raiseFromErrno(errno, name);
   std::string content;
-  std::vector<char> buffer(8192);
-  for (;;) {
-    const ssize_t count = fileSystemCalls().read(fd, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int failure = errno;
-      fileSystemCalls().close(fd);
-      raiseFromErrno(failure, name);
-    }
-    if (count == 0) break;
-    content.append(buffer.data(), static_cast<std::size_t>(count));
+  if (const int failure = readWholeFile(name, content); failure != 0) {
+    raiseFromErrno(failure, FileAccess::Write, name);
   }
-  fileSystemCalls().close(fd);
   return content;
 }
 
@@ -59,21 +43,18 @@ bool createExclusively(const std::string& name, std::string_view content) {
       openRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    raiseFromErrno(errno, name);
+    raiseFromErrno(errno, FileAccess::Write, name);
   }
   if (const int failure = finishFile(fd, content); failure != 0) {
     fileSystemCalls().unlink(name.c_str());
-    raiseFromErrno(failure, name);
+    raiseFromErrno(failure, FileAccess::Write, name);
   }
   return true;
 }
 
-void syncCurrentFolder() {
-  const int folder = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folder < 0) return;
-  fileSystemCalls().fsync(folder);
-  fileSystemCalls().close(folder);
-}
+// The new name made to last. A failure is ignored on purpose: the file is whole under its
+// name already, and at worst a power loss takes the name, which a rerun makes again.
+void syncCurrentFolder() { static_cast<void>(syncFolder(".")); }
 
 }  // namespace
 
@@ -115,10 +96,12 @@ bool placeNewFile(const std::string& written, const std::string& name) {
         return true;
       }
       if (errno == EEXIST) return false;
-      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) raiseFromErrno(errno, name);
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        raiseFromErrno(errno, FileAccess::Write, name);
+      }
       return createExclusively(name, readAll(written));
     default:
-      raiseFromErrno(errno, name);
+      raiseFromErrno(errno, FileAccess::Write, name);
   }
 }
 
@@ -136,10 +119,10 @@ bool createNewFile(const std::string& name, std::string_view content) {
   const std::string written = hiddenNameFor(name);
   const int fd =
       openRetrying(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) raiseFromErrno(errno, name);
+  if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   if (const int failure = finishFile(fd, content); failure != 0) {
     fileSystemCalls().unlink(written.c_str());
-    raiseFromErrno(failure, name);
+    raiseFromErrno(failure, FileAccess::Write, name);
   }
   return placeNewFile(written, name);
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "console/files/file_name_lookup.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/text/error_code.h"
 #include "console/text/number_syntax.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int endOfFileMark = 26;  // Ctrl+Z: nothing behind it is read
 constexpr int endOfData = -1;
-
-[[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
-  throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
-}
 
 // Rounds half to even, as the file format asks ("2.5" is 2, "3.5" is 4).
 double roundHalfToEven(double value) {

@@ -17,6 +17,7 @@
 #include "console/files/file_history.h"
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
 #include "console/files/rewrite_journal.h"
@@ -25,10 +26,6 @@
 #include "console/text/error_code.h"
 
 namespace {
-
-[[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
-  throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
-}
 
 // The permissions a new file gets from its creator's umask.
 mode_t newFileMode() {
@@ -112,20 +109,6 @@ struct NumberFileWriter::State {
     if (const int failure = writeAllRetrying(fd, content); failure != 0) fail(failure);
   }
 
-  // Makes the rename itself last on disk.
-  void syncFolder() {
-    const int folder = openRetrying(folderOf(target).c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (folder < 0) return;
-    const int result = fileSystemCalls().fsync(folder);
-    const int failure = errno;
-    fileSystemCalls().close(folder);
-    // Some file systems cannot flush a folder at all; that is no failure of the file.
-    if (result != 0 && failure != EINVAL && failure != ENOTSUP) {
-      raiseFromErrno(failure, FileAccess::Write, name);
-    }
-  }
-
   // Gives the new file its permissions, where the file system keeps any.
   void setMode() {
     if (const int failure = setModeOf(fd, mode); failure != 0) fail(failure);
@@ -140,7 +123,10 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().close(closing) != 0) fail(errno);
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
-    syncFolder();
+    // The rename itself made to last.
+    if (const int failure = syncFolder(folderOf(target)); failure != 0) {
+      raiseFromErrno(failure, FileAccess::Write, name);
+    }
   }
 
   // The file itself, through the journal that makes the rewrite all or nothing.

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +20,7 @@
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/working_folder.h"
 #include "console/text/error_code.h"
@@ -32,10 +32,6 @@ constexpr std::string_view journalMagic = "zozizavi journal\n";
 constexpr std::string_view journalEnd = "\nend\n";
 // No file the program writes comes near this; a bigger journal is none of its own.
 constexpr std::size_t journalSizeLimit = 1 << 20;
-
-[[noreturn]] void raiseFromErrno(int errnoValue, const std::string& name) {
-  throw ErrorCode(errorCodeFromErrno(errnoValue, FileAccess::Write), name);
-}
 
 // Holds back the signals that end the program while a file is rewritten: the terminal
 // closing during a quit finishes the file first, and the signal takes effect afterwards.
@@ -93,10 +89,9 @@ int makeStateFolder(const std::string& folder) {
   }
 }
 
-bool processRuns(long pid) {
-  if (pid <= 0 || pid == ::getpid()) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
+// A journal under this process's own number was left by an earlier process that had the
+// number: this one removes each journal it writes before it writes the next.
+bool writerRuns(long pid) { return pid != ::getpid() && processRuns(pid); }
 
 bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
   std::size_t written = 0;
@@ -128,17 +123,6 @@ bool readHead(int fd, std::size_t length, std::string& bytes) {
   }
   bytes.resize(done);
   return true;
-}
-
-// Makes a folder's new or removed entry last on disk; the errno of a failure, or 0. Some
-// file systems cannot flush a folder at all; that is no failure.
-int syncFolder(const std::string& folder) {
-  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0) return 0;
-  const int result = fileSystemCalls().fsync(fd);
-  const int failure = errno;
-  fileSystemCalls().close(fd);
-  return result != 0 && failure != EINVAL && failure != ENOTSUP ? failure : 0;
 }
 
 struct Journal {
@@ -176,17 +160,9 @@ std::optional<Journal> readJournal(const std::string& path) {
                                                 O_NONBLOCK, 0);
   if (fd < 0) return std::nullopt;
   std::string text;
-  std::array<char, 8192> chunk;
-  bool failed = false;
-  while (text.size() <= journalSizeLimit) {
-    const ssize_t count = fileSystemCalls().read(fd, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) failed = true;
-    if (count <= 0) break;
-    text.append(chunk.data(), static_cast<std::size_t>(count));
-  }
+  const int failure = readAllFrom(fd, text, journalSizeLimit + 1);
   fileSystemCalls().close(fd);
-  if (failed || text.size() > journalSizeLimit) return std::nullopt;
+  if (failure != 0 || text.size() > journalSizeLimit) return std::nullopt;
   Journal journal;
   // Killed before even the first line was out: the writer's journal all the same.
   if (text.size() < journalMagic.size() && journalMagic.starts_with(text)) return journal;
@@ -238,7 +214,7 @@ int openNewJournal(const std::string& path) {
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0 || errno != EEXIST || attempt > 0) return fd;
     const std::optional<Journal> leftover = readJournal(path);
-    if (leftover && processRuns(leftover->pid)) {
+    if (leftover && writerRuns(leftover->pid)) {
       errno = EBUSY;
       return -1;
     }
@@ -261,11 +237,11 @@ std::string writeJournal(const struct stat& info, const std::string& target,
     const int besideFailure = errno;
     folder = stateFolder();
     if (const int failure = makeStateFolder(folder); failure != 0) {
-      raiseFromErrno(folder.empty() ? besideFailure : failure, name);
+      raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
     fd = openNewJournal(folder + "/" + journalNameOf(info));
   }
-  if (fd < 0) raiseFromErrno(errno, name);
+  if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   const std::string path = folder + "/" + journalNameOf(info);
   int failure = writeAllRetrying(fd, text);
   if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
@@ -273,7 +249,7 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   if (failure == 0) failure = syncFolder(folder);
   if (failure != 0) {
     fileSystemCalls().unlink(path.c_str());
-    raiseFromErrno(failure, name);
+    raiseFromErrno(failure, FileAccess::Write, name);
   }
   return path;
 }
@@ -313,7 +289,7 @@ std::optional<RecoveredRewrite> recoverJournal(const std::string& path, std::str
     return std::nullopt;
   }
   const std::optional<Journal> journal = readJournal(path);
-  if (!journal || processRuns(journal->pid)) return std::nullopt;
+  if (!journal || writerRuns(journal->pid)) return std::nullopt;
   if (!journal->whole) {
     // Cut short before the file was touched.
     fileSystemCalls().unlink(path.c_str());
@@ -366,7 +342,9 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   const std::size_t oldSize = static_cast<std::size_t>(info.st_size);
   const std::size_t newSize = content.size();
   std::string oldHead;
-  if (!readHead(fd, std::min(oldSize, newSize), oldHead)) raiseFromErrno(errno, name);
+  if (!readHead(fd, std::min(oldSize, newSize), oldHead)) {
+    raiseFromErrno(errno, FileAccess::Write, name);
+  }
   const std::string journal = writeJournal(info, target, name, content);
 
   // Puts the old bytes back; the journal goes only once they are, otherwise the next start
@@ -377,7 +355,7 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
         fileSystemCalls().fsync(fd) == 0) {
       fileSystemCalls().unlink(journal.c_str());
     }
-    raiseFromErrno(failure, name);
+    raiseFromErrno(failure, FileAccess::Write, name);
   };
   std::size_t headLength = newSize;
   if (newSize > oldSize) {
@@ -389,7 +367,7 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
       const int failure = errno;
       if (failure != EOPNOTSUPP && failure != ENOSYS && failure != EINVAL) {
         fileSystemCalls().unlink(journal.c_str());
-        raiseFromErrno(failure, name);
+        raiseFromErrno(failure, FileAccess::Write, name);
       }
       if (!writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize))) {
         restore(errno);
@@ -402,11 +380,13 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
     if (fileSystemCalls().ftruncate(fd, static_cast<off_t>(newSize)) != 0) restore(errno);
     // From here on the old tail is gone: the file is the new one, and a failure keeps the
     // journal that completes it.
-    if (fileSystemCalls().fsync(fd) != 0) raiseFromErrno(errno, name);
+    if (fileSystemCalls().fsync(fd) != 0) raiseFromErrno(errno, FileAccess::Write, name);
   } else if (fileSystemCalls().fsync(fd) != 0) {
     restore(errno);
   }
-  if (fileSystemCalls().unlink(journal.c_str()) != 0) raiseFromErrno(errno, name);
+  if (fileSystemCalls().unlink(journal.c_str()) != 0) {
+    raiseFromErrno(errno, FileAccess::Write, name);
+  }
 }
 
 int journalPlaceRefusal(const std::string& target) {

@@ -4,17 +4,16 @@
 #include "console/files/temporary_files.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/text/error_code.h"
 
@@ -105,8 +104,7 @@ long temporaryWriter(std::string_view name) {
 }
 
 bool writerHasEnded(long writer) {
-  if (writer <= 0 || writer == ::getpid()) return false;
-  return ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+  return writer > 0 && writer != ::getpid() && !processRuns(writer);
 }
 
 bool WrittenFileNames::holds(std::string_view name) const {

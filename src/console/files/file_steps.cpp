@@ -1,0 +1,50 @@
+#include "console/files/file_steps.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/files/file_system_calls.h"
+
+void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
+  throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
+}
+
+int syncFolder(const std::string& folder) {
+  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) return 0;
+  const int result = fileSystemCalls().fsync(fd);
+  const int failure = errno;
+  fileSystemCalls().close(fd);
+  return result != 0 && failure != EINVAL && failure != ENOTSUP ? failure : 0;
+}
+
+bool processRuns(long pid) {
+  if (pid <= 0) return false;
+  // EPERM: it runs, as a process the program may not signal.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+int readAllFrom(int fd, std::string& content, std::size_t limit) {
+  char buffer[8192];
+  while (content.size() < limit) {
+    const std::size_t wanted = std::min(sizeof buffer, limit - content.size());
+    const ssize_t count = fileSystemCalls().read(fd, buffer, wanted);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) return 0;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+int readWholeFile(const std::string& path, std::string& content) {
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return errno;
+  const int failure = readAllFrom(fd, content);
+  fileSystemCalls().close(fd);
+  return failure;
+}

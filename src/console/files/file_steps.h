@@ -1,0 +1,29 @@
+// The small steps the file modules share: an operating-system failure raised as the
+// program's error, a folder's entries flushed to disk, whether a process still runs, a
+// file read whole. Private to the files room.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/text/error_code.h"
+
+// Raises the error code of the errno value, mapped as for the access, naming the file.
+[[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name = {});
+
+// Makes the new, renamed or removed entries of the folder last on disk; the errno of a
+// failure, or 0. A folder that cannot be opened, or a file system that cannot flush a
+// folder at all (EINVAL, ENOTSUP), is no failure.
+int syncFolder(const std::string& folder);
+
+// Whether the process of that number still runs; one of another user's counts too. False
+// for 0 or a negative number, which name no process.
+bool processRuns(long pid);
+
+// Reads the rest of the open file into content, or no more than limit bytes in all; the
+// errno of a failure, or 0.
+int readAllFrom(int fd, std::string& content, std::size_t limit = std::string::npos);
+
+// Reads the file at path whole into content, opened without blocking (a pipe put in its
+// place must not hold the program); the errno of a failure, or 0.
+int readWholeFile(const std::string& path, std::string& content);
