@@ -1,6 +1,7 @@
 // The earlier versions the editor keeps of the files it replaces: lists them with what
-// differs from the file as it is now, prints one as it was on disk, or puts one back
-// (keeping the content it replaces as a version, so a restore can be undone too).
+// differs from the file as it is now, prints one as it was on disk, shows what differs
+// cell by cell, or puts one back (keeping the content it replaces as a version, so a
+// restore can be undone too).
 #include <time.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "console/text/ascii_case.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "editor/robot_diff.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"
@@ -23,12 +25,13 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: zozizavi-history [DIR] [--print NAME [N] | --restore NAME [N]] | --help | --version";
+    "usage: zozizavi-history [DIR] [--print | --diff | --restore NAME [N]] | --help | --version";
 
 void printHelp() {
   std::fputs(
       "usage: zozizavi-history [DIR]\n"
       "       zozizavi-history [DIR] --print NAME [N]\n"
+      "       zozizavi-history [DIR] --diff NAME [N]\n"
       "       zozizavi-history [DIR] --restore NAME [N]\n"
       "       zozizavi-history --help | --version\n"
       "\n"
@@ -45,6 +48,9 @@ void printHelp() {
       "  --print       writes version N of NAME (default 1) to standard output, byte\n"
       "                for byte, for instance to look at it:\n"
       "                zozizavi-history --print ZARVDAT1.DAT 2 | zozizavi-print -\n"
+      "  --diff        what differs from version N of NAME (default 1) to the file\n"
+      "                now, as zozizavi-print --diff says it: each cell that differs\n"
+      "                with both codes and descriptions, then the hardware values.\n"
       "  --restore     puts version N of NAME (default 1) back as NAME; what NAME held\n"
       "                becomes the newest version, so the restore can be undone the\n"
       "                same way. Refused while an editor works in the folder.\n"
@@ -53,7 +59,8 @@ void printHelp() {
       "\n"
       "Exit status: 0 when done; 1 when refused or there is nothing to do (no such\n"
       "version, the folder in use, a file that cannot be written); 2 for a bad\n"
-      "command line or folder.\n"
+      "command line or folder. With --diff, as diff(1): 0 the same, 1 different,\n"
+      "2 no such version, a file that cannot be read, or a bad command line.\n"
       "\n"
       "More in the manual page: man zozizavi-history\n",
       stdout);
@@ -63,7 +70,7 @@ void printError(const std::string& text) {
   std::fprintf(stderr, "zozizavi-history: %s\n", text.c_str());
 }
 
-enum class Action { List, Print, Restore };
+enum class Action { List, Print, Diff, Restore };
 
 struct Request {
   std::optional<std::string> folder;
@@ -103,6 +110,8 @@ std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
   if (at == words.size()) return request;
   if (words[at] == "--print") {
     request.action = Action::Print;
+  } else if (words[at] == "--diff") {
+    request.action = Action::Diff;
   } else if (words[at] == "--restore") {
     request.action = Action::Restore;
   } else {
@@ -216,6 +225,17 @@ int printVersion(const Request& request) {
   return std::ferror(stdout) ? 1 : 0;
 }
 
+// The version against the file as it is now, both read as the name's kind of file.
+int diffVersion(const Request& request) {
+  const std::optional<FileVersion> version = chosenVersion(request);
+  if (!version) return Trouble;
+  const std::string name = currentName(version->name);
+  const bool bareProgram = isBareProgramFileName(name);
+  const DiffSide earlier{version->path, bareProgram,
+                         "version " + std::to_string(request.number) + " of " + name};
+  return printRobotDifference("zozizavi-history", earlier, DiffSide{name, bareProgram, {}});
+}
+
 int restoreVersion(const Request& request) {
   // Held until the end, so that no editor starts on the folder halfway.
   const FolderLock lock = FolderLock::lockCurrentFolder(MaxFileName);
@@ -285,6 +305,8 @@ int main(int argc, char** argv) {
       return listAll();
     case Action::Print:
       return printVersion(*request);
+    case Action::Diff:
+      return diffVersion(*request);
     case Action::Restore:
       return restoreVersion(*request);
   }

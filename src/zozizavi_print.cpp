@@ -1,22 +1,24 @@
 // Prints a robot file or a bare program as text, for review, printing and version
 // control: the grid as the editor's view shows it, each cell that is not 0 with its
 // description, and for a robot its hardware with the figures of the hardware screen.
+// With --diff, what differs between two of them.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/files/file_paths.h"
 #include "console/files/number_files.h"
 #include "console/terminal/console.h"
 #include "console/terminal/headless_terminal.h"
-#include "console/text/ascii_case.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
-#include "console/text/number_text.h"
 #include "console/text/utf8.h"
-#include "editor/instruction_codes.h"
 #include "editor/program_view.h"
+#include "editor/robot_diff.h"
+#include "editor/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/robot_records.h"
@@ -24,12 +26,13 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: zozizavi-print FILE | [--mox] - | --help | --version";
+    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help | --version";
 
 void printHelp() {
   std::cout
       << "usage: zozizavi-print FILE\n"
          "       zozizavi-print [--mox] -\n"
+         "       zozizavi-print --diff [--mox] OLD NEW\n"
          "       zozizavi-print --help | --version\n"
          "\n"
          "Prints a robot file or a bare program of the robot editor zozizavi as text on\n"
@@ -45,9 +48,20 @@ void printHelp() {
          "        without a folder may differ in letter case from the file's.\n"
          "  -     reads a robot record from standard input, a bare program with\n"
          "        --mox: cat BOT.ZRV | zozizavi-print -\n"
+         "  --diff  prints what differs from OLD to NEW: each cell that differs as\n"
+         "          (column, row), both codes and descriptions, then each hardware\n"
+         "          value and figure that differs; nothing for equal robots. A bare\n"
+         "          program on either side compares the programs alone; - on one\n"
+         "          side is standard input.\n"
+         "\n"
+         "In git, robot files show as this listing with a line in .gitattributes\n"
+         "  *.ZRV diff=zozizavi  *.DAT diff=zozizavi  *.MOX diff=zozizavi\n"
+         "and git config diff.zozizavi.textconv zozizavi-print\n"
          "\n"
          "Exit status: 0 when printed; 1 when the file cannot be read (the editor's\n"
          "error code and its meaning on standard error); 2 for a bad argument.\n"
+         "With --diff: 0 the same, 1 different, 2 a file that cannot be read or a\n"
+         "bad argument.\n"
          "\n"
          "More in the manual page: man zozizavi-print\n";
 }
@@ -105,40 +119,111 @@ void printCells(const RobotProgram& program) {
     for (int x = 1; x <= ProgramColumns; ++x) {
       const InstructionCode code = program.at(x, y);
       if (code == 0) continue;
-      std::string description = describeInstruction(code).text;
-      description.erase(description.find_last_not_of(' ') + 1);
       char place[32];
       std::snprintf(place, sizeof place, "(%2d, %d) %6d  ", x, y, code);
-      std::cout << place << description << "\n";
+      std::cout << place << cellDescription(code) << "\n";
     }
   }
 }
 
-// The five values in the order of the hardware screen, each named with a capital first:
-// "Chassis type".
+// The five values in the order of the hardware screen, then its figures.
 void printHardware(const HardwareSettings& hardware) {
   std::cout << "\nHARDWARE\n";
   for (const HardwareLimit& limit : HardwareLimits) {
-    std::string label(limit.name);
-    label.front() = asciiUpper(label.front());
     char line[64];
-    std::snprintf(line, sizeof line, "%-14s%7d\n", label.c_str(), hardware.*limit.field);
+    std::snprintf(line, sizeof line, "%-14s%7d\n", hardwareLabel(limit).c_str(),
+                  hardware.*limit.field);
     std::cout << line;
   }
-  // The figures in the hardware screen's words and display forms: weight and heat
-  // dissipation as singles, the heat generated as the 16-bit weapon type.
-  std::cout << "Weight:" << numberText(static_cast<float>(computeWeight(hardware)))
-            << "\n"
-            << "Heat dissipation:"
-            << numberText(static_cast<float>(computeHeatDissipation(hardware))) << "\n"
-            << "heat generated:" << numberText(static_cast<int>(hardware.weaponType))
-            << "\n";
+  for (const HardwareFigure& figure : HardwareFigures) {
+    std::cout << figure.label << figure.text(hardware) << "\n";
+  }
+}
+
+// The file as the header names it: its name without the folder, so that a listing of the
+// same bytes is the same wherever the file lies (git hands a textconv a copy in a
+// temporary folder), and escaped, since a name may hold any byte.
+std::string headerName(const std::string& name, bool standardInput) {
+  return printableName(standardInput ? name : baseNameOf(resolveFileName(name)));
+}
+
+struct DiffRequest {
+  DiffSide earlier;
+  DiffSide current;
+};
+
+// --diff [--mox] OLD NEW, the two options before or after the operands until "--"; "-" as
+// one operand is standard input. Nothing for any other line, with refusal saying why.
+std::optional<DiffRequest> parseDiffRequest(const std::vector<std::string_view>& words,
+                                            std::string& refusal) {
+  bool diff = false;
+  bool bareProgram = false;
+  bool dashes = false;
+  std::vector<std::string_view> operands;
+  for (const std::string_view word : words) {
+    if (!dashes && word == "--") {
+      dashes = true;
+    } else if (!dashes && (word == "--diff" || word == "--mox")) {
+      bool& flag = word == "--diff" ? diff : bareProgram;
+      if (flag) {
+        refusal = std::string(word) + " given twice";
+        return std::nullopt;
+      }
+      flag = true;
+    } else if (!dashes && word != "-" && word.starts_with('-')) {
+      refusal = "unknown option " + std::string(word);
+      return std::nullopt;
+    } else {
+      operands.push_back(word);
+    }
+  }
+  if (operands.size() != 2) {
+    refusal = "--diff takes two files, OLD and NEW";
+    return std::nullopt;
+  }
+  if (operands[0] == "-" && operands[1] == "-") {
+    refusal = "standard input can be only one of the two files";
+    return std::nullopt;
+  }
+  DiffSide sides[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view operand = operands[static_cast<std::size_t>(i)];
+    if (operand.empty()) {
+      refusal = "the file name is empty ('')";
+      return std::nullopt;
+    }
+    const bool standardInput = operand == "-";
+    sides[i].path = standardInput ? "" : std::string(operand);
+    sides[i].bareProgram = bareProgram || (!standardInput && isBareProgramFileName(operand));
+  }
+  return DiffRequest{sides[0], sides[1]};
+}
+
+bool asksForDiff(const std::vector<char*>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") return false;
+    if (argument == "--diff") return true;
+  }
+  return false;
+}
+
+int printDiff(const std::vector<char*>& arguments) {
+  const std::vector<std::string_view> words(arguments.begin() + 1, arguments.end());
+  std::string refusal;
+  const std::optional<DiffRequest> request = parseDiffRequest(words, refusal);
+  if (!request) {
+    std::cerr << "zozizavi-print: " << refusal << "\n" << Usage << "\n";
+    return Trouble;
+  }
+  return printRobotDifference("zozizavi-print", request->earlier, request->current);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
+  if (asksForDiff(arguments)) return printDiff(arguments);
   const SourceOptions options = takeSourceOptions(arguments);
   const CommandLine line =
       parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
@@ -162,14 +247,12 @@ int main(int argc, char** argv) {
   try {
     if (options.bareProgram || (!options.standardInput && isBareProgramFileName(name))) {
       const RobotProgram program = readBareProgramFile(openSource(name, options.standardInput));
-      std::cout << "PROGRAM FILE " << (options.standardInput ? name : resolveFileName(name))
-                << "\n";
+      std::cout << "PROGRAM FILE " << headerName(name, options.standardInput) << "\n";
       printGrid(program);
       printCells(program);
     } else {
       const Robot robot = readRobotFile(openSource(name, options.standardInput));
-      std::cout << "ROBOT FILE " << (options.standardInput ? name : resolveFileName(name))
-                << "\n";
+      std::cout << "ROBOT FILE " << headerName(name, options.standardInput) << "\n";
       printGrid(robot.program);
       printCells(robot.program);
       printHardware(robot.hardware);

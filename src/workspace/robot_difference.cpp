@@ -36,14 +36,31 @@ std::string byteCounts(const VersionSizedBytes& earlier, const VersionSizedBytes
 
 }  // namespace
 
-int differingCells(const RobotProgram& earlier, const RobotProgram& current) {
-  int cells = 0;
-  for (int x = 1; x <= ProgramColumns; ++x) {
-    for (int y = 1; y <= ProgramRows; ++y) {
-      if (earlier.at(x, y) != current.at(x, y)) ++cells;
+std::vector<CellChange> changedCells(const RobotProgram& earlier, const RobotProgram& current) {
+  std::vector<CellChange> changes;
+  for (int y = 1; y <= ProgramRows; ++y) {
+    for (int x = 1; x <= ProgramColumns; ++x) {
+      if (earlier.at(x, y) != current.at(x, y)) {
+        changes.push_back({x, y, earlier.at(x, y), current.at(x, y)});
+      }
     }
   }
-  return cells;
+  return changes;
+}
+
+std::vector<HardwareChange> changedHardware(const HardwareSettings& earlier,
+                                            const HardwareSettings& current) {
+  std::vector<HardwareChange> changes;
+  for (const HardwareLimit& value : HardwareLimits) {
+    if (earlier.*value.field != current.*value.field) {
+      changes.push_back({&value, earlier.*value.field, current.*value.field});
+    }
+  }
+  return changes;
+}
+
+int differingCells(const RobotProgram& earlier, const RobotProgram& current) {
+  return static_cast<int>(changedCells(earlier, current).size());
 }
 
 std::string describeRobotDifference(const Robot& earlier, const Robot& current) {
@@ -51,14 +68,10 @@ std::string describeRobotDifference(const Robot& earlier, const Robot& current) 
   if (const int cells = differingCells(earlier.program, current.program); cells > 0) {
     text = cellCount(cells);
   }
-  // In the order of the hardware screen.
-  for (const HardwareLimit& value : HardwareLimits) {
-    const int then = earlier.hardware.*value.field;
-    const int now = current.hardware.*value.field;
-    if (then == now) continue;
+  for (const HardwareChange& change : changedHardware(earlier.hardware, current.hardware)) {
     if (!text.empty()) text += ", ";
-    text += std::string(value.name) + " " + std::to_string(then) + " (now " +
-            std::to_string(now) + ")";
+    text += std::string(change.value->name) + " " + std::to_string(change.earlier) + " (now " +
+            std::to_string(change.current) + ")";
   }
   return text.empty() ? "same robot" : text;
 }

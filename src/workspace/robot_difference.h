@@ -1,10 +1,33 @@
-// What differs between two robots or two programs, in one line, for the list of a file's
-// earlier versions: how many cells, and which hardware values with both figures.
+// What differs between two robots or two programs: each cell and hardware value that
+// differs, and the same in one line for the list of a file's earlier versions (how many
+// cells, and which hardware values with both figures).
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "workspace/hardware_limits.h"
 #include "workspace/workspace.h"
+
+struct CellChange {
+  int x = 0;
+  int y = 0;
+  InstructionCode earlier = 0;
+  InstructionCode current = 0;
+};
+
+// The cells whose codes differ, row by row from the top left, as a listing reads them.
+std::vector<CellChange> changedCells(const RobotProgram& earlier, const RobotProgram& current);
+
+struct HardwareChange {
+  const HardwareLimit* value = nullptr;  // its name and field
+  int earlier = 0;
+  int current = 0;
+};
+
+// The hardware values that differ, in the order of the hardware screen.
+std::vector<HardwareChange> changedHardware(const HardwareSettings& earlier,
+                                            const HardwareSettings& current);
 
 // The cells whose codes differ.
 int differingCells(const RobotProgram& earlier, const RobotProgram& current);
