@@ -1,0 +1,303 @@
+// Two robots side by side: zozizavi-print --diff on the files a player compares,
+// zozizavi-history --diff on the versions the editor kept, and git showing robot files as
+// zozizavi-print lists them once the README's two lines are typed.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The default robot with the items given (item number from 1, value): item (x - 1) * 9 + y
+// is cell (x, y); 145 to 149 are explosives, chassis type, weapon type, heat sinks, armor.
+std::string robotWith(const std::map<int, int>& changes, const std::string& lineEnd = "\r\n") {
+  std::vector<int> values(149, 0);
+  for (const auto& [item, value] : std::map<int, int>{
+           {1, 61}, {2, 17}, {10, 53}, {11, 1}, {19, 7}, {145, 2}, {146, 1}, {147, 3}, {148, 3},
+           {149, 100}}) {
+    values[item - 1] = value;
+  }
+  for (const auto& [item, value] : changes) values[item - 1] = value;
+  std::string text;
+  for (const int value : values) text += std::to_string(value) + lineEnd;
+  return text;
+}
+
+// The default program as the editor exports it, with one row given otherwise.
+std::string bareProgramWith(int row, const std::string& codes) {
+  std::string text;
+  for (int y = 1; y <= 9; ++y) {
+    if (y == row) {
+      text += codes;
+    } else if (y == 1) {
+      text += "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    } else if (y == 2) {
+      text += "17,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    } else {
+      text += "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+const std::string PrintUsage =
+    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help | --version\n";
+
+struct DiffCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;  // a file of the folder as standard input, or none
+  std::string out;
+  std::string err;
+  int status;
+};
+
+class Diff : public E2eTest {
+ protected:
+  void writeFiles(const std::map<std::string, std::string>& files) const {
+    for (const auto& [name, bytes] : files) {
+      fs::create_directories((folder() / name).parent_path());
+      writeFile(name, bytes);
+    }
+  }
+
+  // The program with args, standard input from the folder's file input when given.
+  CommandResult run(const std::string& binary, const std::vector<std::string>& args,
+                    const char* input) {
+    std::string line = "'" + binary + "'";
+    for (const std::string& arg : args) line += " '" + arg + "'";
+    if (input != nullptr) line += std::string(" < ") + input;
+    return runShell(line);
+  }
+};
+
+TEST_F(Diff, PrintDiffGivesEachDifferenceInListingOrderAndTheStatusOfDiff) {
+  writeFiles({
+      {"BASE.ZRV", robotWith({})},
+      // The same numbers in other bytes: line feeds alone.
+      {"same.zrv", robotWith({}, "\n")},
+      {"CELL.ZRV", robotWith({{10, 3}})},
+      // (3, 2) jumps to (1, 1), then to (16, 9); (1, 3) comes after it row by row,
+      // although the record holds it first.
+      {"GOTO1.ZRV", robotWith({{20, 111}})},
+      {"GOTO2.ZRV", robotWith({{20, 269}, {3, 120}})},
+      // Weapon type 3 to 4 and armor 100 to 90: the weight and the heat generated change,
+      // the heat dissipation does not.
+      {"HARD.ZRV", robotWith({{147, 4}, {149, 90}})},
+      {"START.MOX", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")},
+      {"ROW.MOX", bareProgramWith(4, "0,0,0,0,0,0,0,0,41,0,0,0,0,0,0,0")},
+      {"SHORT.ZRV", "1\r\n2\r\n3\r\n"},
+  });
+  const std::string cellLine = "( 2, 1)     53  IF: ENEMY HERE (Y=D)  ->  3  ATTACK (D)\n";
+  const std::vector<DiffCase> cases = {
+      {"the same robot in other bytes", {"--diff", "BASE.ZRV", "same.zrv"}, nullptr, "", "", 0},
+      {"one cell, names in any letter case", {"--diff", "base.zrv", "cell.zrv"}, nullptr,
+       cellLine, "", 1},
+      {"the other way round", {"CELL.ZRV", "BASE.ZRV", "--diff"}, nullptr,
+       "( 2, 1)      3  ATTACK (D)  ->  53  IF: ENEMY HERE (Y=D)\n", "", 1},
+      {"a GOTO target", {"--diff", "GOTO1.ZRV", "GOTO2.ZRV"}, nullptr,
+       "( 3, 2)    111  GOTO  1, 1  ->  269  GOTO  16, 9\n"
+       "( 1, 3)      0  BLANK  ->  120  UNKNOWN\n",
+       "", 1},
+      {"hardware only", {"--diff", "BASE.ZRV", "HARD.ZRV"}, nullptr,
+       "Weapon type         3  ->  4\n"
+       "Armor             100  ->  90\n"
+       "Weight: 3200  ->  3300\n"
+       "heat generated: 3  ->  4\n",
+       "", 1},
+      {"a .MOX against a .ZRV: the programs alone", {"--diff", "START.MOX", "HARD.ZRV"}, nullptr,
+       "", "", 0},
+      {"a .ZRV against a .MOX with a cell of its own", {"--diff", "HARD.ZRV", "row.mox"}, nullptr,
+       "( 9, 4)      0  BLANK  ->  41  UNKNOWN\n", "", 1},
+      {"a short file", {"--diff", "SHORT.ZRV", "BASE.ZRV"}, nullptr, "",
+       "zozizavi-print: error 62 (input past end of file): SHORT.ZRV\n", 2},
+      {"a missing file on each side", {"--diff", "NOPE.ZRV", "GONE.MOX"}, nullptr, "",
+       "zozizavi-print: error 53 (file not found): NOPE.ZRV\n"
+       "zozizavi-print: error 53 (file not found): GONE.MOX\n",
+       2},
+      {"a name that would move the terminal's cursor", {"--diff", "BASE.ZRV", "A\x1B[2J\".ZRV"},
+       nullptr, "", "zozizavi-print: error 53 (file not found): A\\x1B[2J\\\".ZRV\n", 2},
+      {"standard input as the old robot", {"--diff", "-", "CELL.ZRV"}, "BASE.ZRV", cellLine, "",
+       1},
+      {"standard input as the new program", {"--diff", "--mox", "ROW.MOX", "-"}, "START.MOX",
+       "( 9, 4)     41  UNKNOWN  ->  0  BLANK\n", "", 1},
+      {"standard input that ends too soon", {"--diff", "BASE.ZRV", "-"}, "SHORT.ZRV", "",
+       "zozizavi-print: error 62 (input past end of file): standard input\n", 2},
+      {"one file", {"--diff", "BASE.ZRV"}, nullptr, "",
+       "zozizavi-print: --diff takes two files, OLD and NEW\n" + PrintUsage, 2},
+      {"standard input twice", {"--diff", "-", "-"}, "BASE.ZRV", "",
+       "zozizavi-print: standard input can be only one of the two files\n" + PrintUsage, 2},
+      {"an unknown option", {"--diff", "-x", "BASE.ZRV"}, nullptr, "",
+       "zozizavi-print: unknown option -x\n" + PrintUsage, 2},
+  };
+  for (const DiffCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult result = run(ZOZIZAVI_PRINT_BINARY, c.args, c.input);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// A textconv gets a copy of the file in a folder of git's, and a name may hold any byte:
+// the header names the file alone, escaped, and the rest of the listing never changes.
+TEST_F(Diff, TheListingNamesTheFileWithoutItsFolderAndEscaped) {
+  const std::string oddName = "ODD\x1B]0;title\x07.ZRV";
+  writeFiles({{"BOT.ZRV", robotWith({})}, {"copy/of/BOT.ZRV", robotWith({})},
+              {oddName, robotWith({})}});
+  const CommandResult here = runPrint({"BOT.ZRV"});
+  ASSERT_EQ(here.status, 0) << here.err;
+  ASSERT_TRUE(here.out.starts_with("ROBOT FILE BOT.ZRV\n")) << here.out;
+  const std::string body = here.out.substr(here.out.find('\n'));
+  const struct {
+    std::string file;
+    std::string header;
+  } cases[] = {{"copy/of/BOT.ZRV", "ROBOT FILE BOT.ZRV"},
+               {(folder() / "copy/of/BOT.ZRV").string(), "ROBOT FILE BOT.ZRV"},
+               {oddName, "ROBOT FILE ODD\\x1B]0;title\\x07.ZRV"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CommandResult printed = runPrint({c.file});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, c.header + body);
+  }
+}
+
+// A version as the editor keeps it, in the hidden folder, kept at the time given.
+void keepVersion(const fs::path& folder, const std::string& base, const std::string& extension,
+                 const std::string& time, const std::string& bytes) {
+  fs::create_directories(folder / ".zozizavi-history");
+  std::ofstream(folder / ".zozizavi-history" / (base + ".20261221-" + time + extension),
+                std::ios::binary)
+      << bytes;
+}
+
+TEST_F(Diff, HistoryDiffComparesAVersionWithTheFileNowInTheSameLines) {
+  writeFiles({{"ZARVDAT1.DAT", robotWith({{10, 3}})},
+              {"GRID.MOX", bareProgramWith(4, "0,0,0,0,0,0,0,0,41,0,0,0,0,0,0,0")},
+              {"BROKEN.ZRV", robotWith({})}});
+  keepVersion(folder(), "ZARVDAT1", ".DAT", "080000-000000", robotWith({{10, 3}}));
+  keepVersion(folder(), "ZARVDAT1", ".DAT", "090000-000000", robotWith({}));
+  keepVersion(folder(), "GRID", ".MOX", "090000-000000", bareProgramWith(4, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+  keepVersion(folder(), "GONE", ".ZRV", "090000-000000", robotWith({}));
+  keepVersion(folder(), "BROKEN", ".ZRV", "090000-000000", "61,17\r\n");
+  struct HistoryCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string errStart;  // standard error begins so; a listing of the versions may follow
+    int status;
+  };
+  const std::vector<HistoryCase> cases = {
+      {"the newest version", {"--diff", "zarvdat1.dat"},
+       "( 2, 1)     53  IF: ENEMY HERE (Y=D)  ->  3  ATTACK (D)\n", "", 1},
+      {"a version of the same robot", {"--diff", "ZARVDAT1.DAT", "2"}, "", "", 0},
+      {"a bare program", {"--diff", "GRID.MOX"}, "( 9, 4)      0  BLANK  ->  41  UNKNOWN\n", "", 1},
+      {"no such version", {"--diff", "ZARVDAT1.DAT", "3"}, "",
+       "zozizavi-history: ZARVDAT1.DAT has 2 earlier versions, no version 3\n", 2},
+      {"a file that is gone", {"--diff", "GONE.ZRV"}, "",
+       "zozizavi-history: error 53 (file not found): GONE.ZRV\n", 2},
+      {"a version that ends too soon", {"--diff", "BROKEN.ZRV"}, "",
+       "zozizavi-history: error 62 (input past end of file): version 1 of BROKEN.ZRV\n", 2},
+      {"no name", {"--diff"}, "", "zozizavi-history: --diff takes a file name\n", 2},
+  };
+  for (const HistoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult result = runHistory(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
+    if (c.errStart.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// The README's lines for git: the one that writes .gitattributes and the one that names
+// zozizavi-print as the textconv, as a reader would copy them.
+std::vector<std::string> readmeGitLines() {
+  std::ifstream readme(ZOZIZAVI_README);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(readme, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start < 4) continue;
+    const std::string command = line.substr(start);
+    if ((command.starts_with("printf ") && command.ends_with(">> .gitattributes")) ||
+        command.starts_with("git config diff.zozizavi.textconv ")) {
+      lines.push_back(command);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> changedLines(const std::string& diff) {
+  std::vector<std::string> lines;
+  std::istringstream text(diff);
+  for (std::string line; std::getline(text, line);) {
+    if ((line.starts_with("-") || line.starts_with("+")) && !line.starts_with("---") &&
+        !line.starts_with("+++")) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+TEST_F(Diff, GitShowsTheChangedCellsDescriptionsWithTheReadmesTwoLines) {
+  if (runShell("command -v git").status != 0) GTEST_SKIP() << "git is not installed";
+  const std::vector<std::string> setup = readmeGitLines();
+  ASSERT_EQ(setup.size(), 2u) << "the README's two lines for git";
+  // Only this repository's settings count, and zozizavi-print is found as an installed one.
+  const std::string environment =
+      "export HOME='" + folder().string() + "' GIT_CONFIG_NOSYSTEM=1 PATH='" +
+      fs::path(ZOZIZAVI_PRINT_BINARY).parent_path().string() + "':\"$PATH\" && ";
+  const std::string git = "git -c user.name=Player -c user.email=player@example.org ";
+  writeFiles({{"ZRVMAX.DAT", "1\r\n"}, {"ZARVDAT1.DAT", robotWith({})},
+              {"START.MOX", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}});
+  const CommandResult first = runShell(environment + "git init -q . && " + setup[0] + " && " +
+                                       setup[1] + " && git add -A && " + git +
+                                       "commit -q -m first");
+  ASSERT_EQ(first.status, 0) << first.err;
+  writeFiles({{"ZRVMAX.DAT", "2\r\n"}, {"ZARVDAT1.DAT", robotWith({{10, 3}, {149, 110}})},
+              {"START.MOX", bareProgramWith(1, "61,53,111,0,0,0,0,0,0,0,0,0,0,0,0,0")}});
+  const CommandResult second = runShell(environment + git + "commit -q -a -m second");
+  ASSERT_EQ(second.status, 0) << second.err;
+
+  const CommandResult diff = runShell(environment + "git diff HEAD~1 HEAD");
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(diff.err, "");
+  // Both listings name the file alike although git hands each over from a temporary
+  // folder of its own: only the cells, the hardware and the max file's number differ.
+  EXPECT_EQ(changedLines(diff.out),
+            (std::vector<std::string>{
+                "-    61  53  7   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                "+    61  53  111 0   0   0   0   0   0   0   0   0   0   0   0   0",
+                "-( 3, 1)      7  MOVE (D)",
+                "+( 3, 1)    111  GOTO  1, 1",
+                "-    61  53  7   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                "+    61  3   7   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                "-( 2, 1)     53  IF: ENEMY HERE (Y=D)",
+                "+( 2, 1)      3  ATTACK (D)",
+                "-Armor             100",
+                "-Weight: 3200",
+                "+Armor             110",
+                "+Weight: 3300",
+                "-1\r",
+                "+2\r",
+            }))
+      << diff.out;
+  // The whole history reads too, the first commit's files shown as they were added.
+  const CommandResult log = runShell(environment + "git log -p");
+  EXPECT_EQ(log.status, 0) << log.err;
+  EXPECT_NE(log.out.find("+( 2, 1)     53  IF: ENEMY HERE (Y=D)\n"), std::string::npos) << log.out;
+}
+
+}  // namespace
+}  // namespace e2e
