@@ -228,7 +228,7 @@ int printVersion(const Request& request) {
 // The version against the file as it is now, both read as the name's kind of file.
 int diffVersion(const Request& request) {
   const std::optional<FileVersion> version = chosenVersion(request);
-  if (!version) return Trouble;
+  if (!version) return DiffTrouble;
   const std::string name = currentName(version->name);
   const bool bareProgram = isBareProgramFileName(name);
   const DiffSide earlier{version->path, bareProgram,

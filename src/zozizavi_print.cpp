@@ -54,9 +54,8 @@ void printHelp() {
          "          program on either side compares the programs alone; - on one\n"
          "          side is standard input.\n"
          "\n"
-         "In git, robot files show as this listing with a line in .gitattributes\n"
-         "  *.ZRV diff=zozizavi  *.DAT diff=zozizavi  *.MOX diff=zozizavi\n"
-         "and git config diff.zozizavi.textconv zozizavi-print\n"
+         "The listing serves git as a textconv, so that git diff shows robot files\n"
+         "as it lists them: the manual page gives the two lines that set it up.\n"
          "\n"
          "Exit status: 0 when printed; 1 when the file cannot be read (the editor's\n"
          "error code and its meaning on standard error); 2 for a bad argument.\n"
@@ -214,7 +213,7 @@ int printDiff(const std::vector<char*>& arguments) {
   const std::optional<DiffRequest> request = parseDiffRequest(words, refusal);
   if (!request) {
     std::cerr << "zozizavi-print: " << refusal << "\n" << Usage << "\n";
-    return Trouble;
+    return DiffTrouble;
   }
   return printRobotDifference("zozizavi-print", request->earlier, request->current);
 }

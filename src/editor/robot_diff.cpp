@@ -48,7 +48,7 @@ DiffStatus printRobotDifference(std::string_view program, const DiffSide& earlie
   // Both sides are read, so that one run names every file that is wrong.
   const std::optional<Robot> then = readSide(program, earlier);
   const std::optional<Robot> now = readSide(program, current);
-  if (!then || !now) return Trouble;
+  if (!then || !now) return DiffTrouble;
   const std::vector<std::string> lines =
       robotDifferenceLines(*then, *now, earlier.bareProgram || current.bareProgram);
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
@@ -57,7 +57,7 @@ DiffStatus printRobotDifference(std::string_view program, const DiffSide& earlie
     std::fprintf(stderr, "%.*s: cannot write the differences: %s\n",
                  static_cast<int>(program.size()), program.data(),
                  std::strerror(why != 0 ? why : EIO));
-    return Trouble;
+    return DiffTrouble;
   }
-  return lines.empty() ? Same : Different;
+  return lines.empty() ? SameRobots : DifferentRobots;
 }

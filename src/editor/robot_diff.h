@@ -13,7 +13,7 @@ struct DiffSide {
   std::string shown;         // how a message names it; empty for the name the reader found
 };
 
-enum DiffStatus { Same = 0, Different = 1, Trouble = 2 };
+enum DiffStatus { SameRobots = 0, DifferentRobots = 1, DiffTrouble = 2 };
 
 // Prints the lines of robotDifferenceLines, nothing for equal robots. A side that cannot
 // be read is named on standard error after "program: ", with the editor's error code and

@@ -38,11 +38,11 @@ std::string hardwareChangeLine(const HardwareChange& change) {
 
 }  // namespace
 
-const std::vector<HardwareFigure> HardwareFigures = {
+const std::array<HardwareFigure, 3> HardwareFigures{{
     {"Weight:", weightText},
     {"Heat dissipation:", heatDissipationText},
     {"heat generated:", heatGeneratedText},
-};
+}};
 
 std::string cellDescription(InstructionCode code) {
   std::string text = describeInstruction(code).text;

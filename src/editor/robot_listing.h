@@ -3,6 +3,7 @@
 // the lines of what differs between two robots, each cell and value in the listing's form.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ struct HardwareFigure {
   std::string_view label;  // "Weight:"
   std::string (*text)(const HardwareSettings& hardware);  // " 3200"
 };
-extern const std::vector<HardwareFigure> HardwareFigures;
+extern const std::array<HardwareFigure, 3> HardwareFigures;
 
 // Each cell that differs, row by row:
 //   "( 2, 1)     53  IF: ENEMY HERE (Y=D)  ->  3  ATTACK (D)",
