@@ -294,8 +294,9 @@ int checkMaxFile(const std::string& prefix, Status& status) {
 // A save that an editor killed in the middle of a rewrite left half done is completed first,
 // as the editor does at its start, so that the files are checked as the editor would read them.
 Status checkWorkspace(const std::string& prefix) {
-  for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
-    std::cerr << "zozizavi-check: " << prefix << recoveryLine(recovered) << "\n";
+  for (RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
+    recovered.file = prefix + recovered.file;
+    std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
   }
   Status status = Clean;
   const int count = checkMaxFile(prefix, status);
@@ -334,6 +335,10 @@ Status checkArgument(const std::string& argument) {
   struct stat info;
   if (fileSystemCalls().stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return checkFolder(argument);
+  }
+  // Read as the editor would read it, after the save that was cut short is completed.
+  for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
+    std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
   }
   const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
   return checkProgramFile("", argument, kind);

@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   int status = 0;
   // A save of the editor's that was cut short is completed first, as the editor would.
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
-    (recovered.errorCode == 0 ? std::cout : std::cerr)
+    (recovered.errorCode == 0 && recovered.leftAlone.empty() ? std::cout : std::cerr)
         << "zozizavi-init: " << recoveryLine(recovered) << "\n";
   }
   try {

@@ -47,3 +47,23 @@ std::string resolveFileName(const std::string& name, FileAccess access) {
   }
   return match.empty() ? name : match;
 }
+
+FolderNameIndex indexCurrentFolder(FileAccess access) {
+  FolderNameIndex index;
+  index.names = currentFolderNames(access);
+  for (const std::string& name : index.names) {
+    index.exact.insert(name);
+    const std::string capitals = inAsciiCapitals(name);
+    const auto [found, added] = index.byCapitals.emplace(capitals, name);
+    if (!added && name < found->second) found->second = name;
+  }
+  return index;
+}
+
+std::string resolveFileName(const std::string& name, const FolderNameIndex& index) {
+  if (name.empty() || index.exact.contains(name) || name.find('/') != std::string::npos) {
+    return name;
+  }
+  const auto found = index.byCapitals.find(inAsciiCapitals(name));
+  return found == index.byCapitals.end() ? name : found->second;
+}

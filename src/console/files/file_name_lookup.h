@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/text/ascii_case.h"
@@ -19,3 +21,18 @@ std::string resolveFileName(const std::string& name, FileAccess access = FileAcc
 // folder raises its error, mapped as for the access: a name guessed from half a listing
 // could be the wrong file.
 std::vector<std::string> currentFolderNames(FileAccess access);
+
+// The names of the current folder read once, to find many names in any letter case without
+// reading the folder again for each.
+struct FolderNameIndex {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> exact;
+  // The name in capitals to the first name in byte order that reads so.
+  std::unordered_map<std::string, std::string> byCapitals;
+};
+
+// Reads the current folder into an index; a failing read raises as currentFolderNames does.
+FolderNameIndex indexCurrentFolder(FileAccess access);
+
+// Where a data file of this name is, as resolveFileName finds it, from the index.
+std::string resolveFileName(const std::string& name, const FolderNameIndex& index);

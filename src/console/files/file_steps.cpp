@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,4 +48,35 @@ int readWholeFile(const std::string& path, std::string& content) {
   const int failure = readAllFrom(fd, content);
   fileSystemCalls().close(fd);
   return failure;
+}
+
+bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
+  std::size_t written = 0;
+  while (written < length) {
+    const ssize_t count = fileSystemCalls().pwrite(fd, data + written, length - written,
+                                                   offset + static_cast<off_t>(written));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+int writeTail(int fd, std::string_view content, std::size_t offset) {
+  const char* tail = content.data() + offset;
+  const std::size_t length = content.size() - offset;
+  if (writeAt(fd, tail, length, static_cast<off_t>(offset))) return 0;
+  if (errno != EPERM) return errno;
+  if (const int failure = resizeFile(fd, content.size()); failure != 0) return failure;
+  return writeAt(fd, tail, length, static_cast<off_t>(offset)) ? 0 : errno;
+}
+
+int resizeFile(int fd, std::size_t size) {
+  struct stat info;
+  if (fileSystemCalls().fstat(fd, &info) == 0 && info.st_size == static_cast<off_t>(size)) return 0;
+  return fileSystemCalls().ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }

@@ -3,8 +3,11 @@
 // file read whole. Private to the files room.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/text/error_code.h"
 
@@ -27,3 +30,16 @@ int readAllFrom(int fd, std::string& content, std::size_t limit = std::string::n
 // Reads the file at path whole into content, opened without blocking (a pipe put in its
 // place must not hold the program); the errno of a failure, or 0.
 int readWholeFile(const std::string& path, std::string& content);
+
+// Writes all length bytes at offset; false with errno set (ENOSPC for a write that takes
+// nothing).
+bool writeAt(int fd, const char* data, std::size_t length, off_t offset);
+
+// Writes the part of content from offset on, where the file ends at offset now. Where the
+// file system refuses a write at its end (FAT through FUSE, EPERM), the file is first
+// grown to its new size and then written within it. The errno of a failure, or 0.
+int writeTail(int fd, std::string_view content, std::size_t offset);
+
+// Cuts or grows the file to size; a file of that size already is left alone (FAT through
+// FUSE refuses that truncate). The errno of a failure, or 0.
+int resizeFile(int fd, std::size_t size);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr FileSystemCalls realCalls{
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int dirfd, const char* path, int flags, mode_t mode) {
+      return ::openat(dirfd, path, flags, mode);
+    },
     [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
     [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
     [](int fd, void* buffer, std::size_t size, off_t offset) {
@@ -63,6 +66,14 @@ int openRetrying(const char* path, int flags, mode_t mode) {
   int fd;
   do {
     fd = fileSystemCalls().open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int openAtRetrying(int dirfd, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = fileSystemCalls().openat(dirfd, path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }

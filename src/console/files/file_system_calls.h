@@ -29,6 +29,9 @@
 
 struct FileSystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
+  // A name of the open folder dirfd (openat(2)): what the programs find in a folder by
+  // themselves is opened this way, with O_NOFOLLOW, and checked once open.
+  int (*openat)(int dirfd, const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
   ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
@@ -72,6 +75,8 @@ FileSystemCalls& fileSystemCalls();
 
 // The seam's open, tried again while a signal cuts it short.
 int openRetrying(const char* path, int flags, mode_t mode);
+// The seam's openat, tried again while a signal cuts it short.
+int openAtRetrying(int dirfd, const char* path, int flags, mode_t mode);
 
 // Writes all of content through the seam's write, again after a signal cuts it short;
 // the errno of the failure (ENOSPC for a write that takes nothing), or 0.

@@ -4,6 +4,12 @@
 // default ~/.local/state/zozizavi), named by the file's device and inode. Then the file is
 // rewritten and flushed, and the journal removed. Whatever stops the program between, the
 // next start finds the journal and completes the rewrite before the file is read.
+//
+// A folder may be shared with other users, so a journal found there is used only when it is
+// the user's own plain file that nobody else may write, names its file inside its own
+// folder, is the journal of that very file (its device and inode) and holds its checksum.
+// Another member's journal is completed only where its owner could have written the file
+// anyway. Anything else is left alone and named.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,7 +22,8 @@
 // the ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) held back until it is done. No more
 // of the old file than the new content covers is read into memory. On failure the old bytes
 // are put back and the error code is raised with name; where no journal can be written
-// anywhere the file is not touched at all.
+// anywhere the file is not touched at all. A file of another user under the journal's name
+// beside the file never stops the rewrite: the journal goes to the state folder then.
 void rewriteThroughJournal(int fd, const struct stat& info, const std::string& target,
                            const std::string& name, std::string_view content);
 
@@ -24,19 +31,26 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
 // found out without writing anything.
 int journalPlaceRefusal(const std::string& target);
 
-// One rewrite that a killed program had left half done.
+// One journal the start found: a rewrite it completed or failed to, or a file under a
+// journal's name it left alone.
 struct RecoveredRewrite {
-  std::string file;   // the file's name as the user knows it
-  int errorCode = 0;  // 0 when it was completed; else why it could not be (it stays for later)
+  std::string file;       // the file's name as the user knows it; the journal's when left alone
+  int errorCode = 0;      // 0 when it was completed; else why it could not be (it stays for later)
+  std::string leftAlone;  // why the journal was not used ("it belongs to user 1001"), or empty
 };
 
 // Completes the rewrites that programs no longer running left half done, for the data
 // files names (in the current folder, found in any letter case and through links) and for
 // any other file of the current folder: call it at start, before any of them is read. A
 // journal of a running program is left alone, one that was never written whole is dropped
-// (its file was not touched). Returns one entry per file it finished or failed to.
+// (its file was not touched). Returns one entry per file it finished or failed to, and per
+// journal it left alone. The current folder is read once, whatever the number of names.
 std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names);
 
+// The same for the files names alone: the journals of no other file are looked at.
+std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names);
+
 // The one line that tells the user of it: "ZARVDAT1.DAT: the save that was cut short has
-// been completed", or why it could not be.
+// been completed", or why it could not be, or "ignored .zozizavi-journal.64768.1234: it
+// belongs to user 1001". Names are shown with their control bytes escaped.
 std::string recoveryLine(const RecoveredRewrite& recovered);

@@ -77,6 +77,7 @@ class CountedSeam {
   CountedSeam() : saved_(fileSystemCalls()) {
     FileSystemCalls& calls = fileSystemCalls();
     COUNT_CALL(open);
+    COUNT_CALL(openat);
     COUNT_CALL(read);
     COUNT_CALL(write);
     COUNT_CALL(pread);

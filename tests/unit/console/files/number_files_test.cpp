@@ -700,6 +700,19 @@ int refuseNewFiles(const char* path, int flags, mode_t mode) {
   }
   return systemFileCalls().open(path, flags, mode);
 }
+int refuseNewFilesAt(int dirfd, const char* path, int flags, mode_t mode) {
+  struct stat folder {}, current {};
+  if ((flags & O_CREAT) != 0 && ::fstat(dirfd, &folder) == 0 && ::stat(".", &current) == 0 &&
+      folder.st_dev == current.st_dev && folder.st_ino == current.st_ino) {
+    errno = EACCES;
+    return -1;
+  }
+  return systemFileCalls().openat(dirfd, path, flags, mode);
+}
+void refuseNewFilesHere(FileSystemCalls& calls) {
+  calls.open = refuseNewFiles;
+  calls.openat = refuseNewFilesAt;
+}
 int refuseOwner(int, uid_t, gid_t) {
   errno = EPERM;
   return -1;
@@ -713,7 +726,7 @@ TEST(InPlace, WhereNoNewFileCanTakeItsPlace) {
     void (*install)(FileSystemCalls&);
   };
   const Case cases[] = {
-      {"folder not writable", [](FileSystemCalls& c) { c.open = refuseNewFiles; }},
+      {"folder not writable", refuseNewFilesHere},
       {"owner cannot be given", [](FileSystemCalls& c) { c.fchown = refuseOwner; }},
   };
   for (const Case& c : cases) {
@@ -748,7 +761,7 @@ TEST(InPlace, WithoutAPlaceForTheJournalNothingChanges) {
   folder.write("ROBOT.ZRV", "7\r\n");
   fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
   FileSystemCallsOverride seam;
-  seam.calls().open = refuseNewFiles;
+  refuseNewFilesHere(seam.calls());
   // Root may write any folder: the state folder's refusal is made through the seam.
   seam.calls().mkdir = [](const char*, mode_t) {
     errno = EACCES;
