@@ -71,6 +71,10 @@ int writeTail(int fd, std::string_view content, std::size_t offset) {
   const std::size_t length = content.size() - offset;
   if (writeAt(fd, tail, length, static_cast<off_t>(offset))) return 0;
   if (errno != EPERM) return errno;
+  // A write that begins inside the file and runs past its end is taken there: the last old
+  // byte is written over with its new one, which the head's write covers anyway.
+  if (offset > 0 && writeAt(fd, tail - 1, length + 1, static_cast<off_t>(offset - 1))) return 0;
+  if (errno != EPERM) return errno;
   if (const int failure = resizeFile(fd, content.size()); failure != 0) return failure;
   return writeAt(fd, tail, length, static_cast<off_t>(offset)) ? 0 : errno;
 }

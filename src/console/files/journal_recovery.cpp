@@ -256,8 +256,14 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   }
   int failure = 0;
   const std::string& content = journal->content;
-  if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
-  if (failure == 0) failure = resizeFile(target.get(), content.size());
+  // A file that holds the new content already is not written again: a file system that
+  // refuses some writes in place (FAT through FUSE) need not take them.
+  std::string present;
+  if (targetInfo.st_size != static_cast<off_t>(content.size()) ||
+      readAllFrom(target.get(), present, content.size()) != 0 || present != content) {
+    if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
+    if (failure == 0) failure = resizeFile(target.get(), content.size());
+  }
   if (failure == 0 && fileSystemCalls().fsync(target.get()) != 0) failure = errno;
   if (const int closing = target.close(); failure == 0) failure = closing;
   if (failure == 0 && fileSystemCalls().unlink(path.c_str()) != 0) failure = errno;

@@ -89,6 +89,12 @@ struct NumberFileWriter::State {
   // give them to a file.
   bool keepOwner() {
     if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return true;
+    // A file system that gives every file one owner (FAT through FUSE) gave it the new file.
+    struct stat made;
+    if (fileSystemCalls().fstat(fd, &made) == 0 && made.st_uid == old.st_uid &&
+        made.st_gid == old.st_gid) {
+      return true;
+    }
     return fileSystemCalls().fchown(fd, old.st_uid, old.st_gid) == 0;
   }
 
@@ -174,8 +180,11 @@ NumberFileWriter NumberFileWriter::open(const std::string& name) {
   // A new file by rename would split a file of several names and could not keep an owner
   // the program may not give. Where the folder refuses a new file or the owner cannot be
   // given after all, the file is rewritten in place too.
+  // An owner the program may not give may be the one the new file gets anyway: the
+  // temporary tells.
   const bool replaceable = !state->replacesFile ||
-                           chooseWriteWay(state->target, state->old) == WriteWay::Replace;
+                           chooseWriteWay(state->target, state->old) == WriteWay::Replace ||
+                           onlyTheOwnerStandsInTheWay(state->target, state->old);
   if (replaceable && state->createTemporary()) {
     if (!state->replacesFile || state->keepOwner()) return NumberFileWriter(std::move(state));
     state->discard();

@@ -39,6 +39,11 @@ WriteWay chooseWriteWay(const std::string& target, const struct stat& info) {
   return WriteWay::Replace;
 }
 
+bool onlyTheOwnerStandsInTheWay(const std::string& target, const struct stat& info) {
+  return info.st_nlink <= 1 && !mayGiveOwner(info) &&
+         fileSystemCalls().mayWrite(folderOf(target).c_str()) == 0;
+}
+
 std::optional<ErrorCode> findWriteRefusal(const std::string& name) {
   std::string resolved = name;
   try {

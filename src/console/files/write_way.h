@@ -20,6 +20,11 @@ enum class WriteWay {
 // may write; otherwise the file is replaced.
 WriteWay chooseWriteWay(const std::string& target, const struct stat& info);
 
+// Whether the file is rewritten in place only for its owner, which a new file of the
+// program's could not be given: a replace still keeps it where the file system gives every
+// file that owner (FAT through FUSE), which a new temporary shows.
+bool onlyTheOwnerStandsInTheWay(const std::string& target, const struct stat& info);
+
 // Whether a write of the data file name (resolved and followed as the writer does) would
 // be refused, found out without writing anything: the code the writer would raise, with
 // the file, or nothing when it could be written.
