@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "crowded_folder.h"
 #include "sessions.h"
 
 namespace {
@@ -409,6 +410,8 @@ int main(int argc, char** argv) {
       runs.push_back(runOnce(fixture, options.workload, index));
     }
     printReport(runs, options);
+    const bool quick = options.workload.startUps < Workload{}.startUps;
+    printCrowdedStartUp(measureCrowdedStartUp(fixture, quick ? 1 : 5, quick ? 2000 : 20000));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zozizavi-bench: %s\n", failure.what());
     removeFixture(fixture);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/files/file_history.h"
+#include "console/files/file_name_lookup.h"
 #include "console/files/new_files.h"
 #include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
@@ -181,10 +182,18 @@ RunOutcome startUp(Console& console) {
   Session session{console, {}, {}};
   // What writers killed in an earlier run left half made is of no use to anyone; a
   // rewrite in place that was cut short is completed before its file is read.
-  removeStaleTemporaries(WrittenFiles);
+  // The folder is read once for both, however many files it holds.
+  FolderNameIndex folder;
+  try {
+    folder = indexCurrentFolder(FileAccess::Read);
+  } catch (const ErrorCode&) {
+    // A folder that cannot be read holds nothing to clear; the names are taken as they are.
+  }
+  removeStaleTemporaries(WrittenFiles, folder.names);
   removeStaleVersionTemporaries();
   std::string recoveryNotice;
-  for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
+  for (const RecoveredRewrite& recovered :
+       recoverInterruptedRewrites(allWorkspaceFileNames(), folder)) {
     if (recoveryNotice.empty()) recoveryNotice = inAsciiCapitals(recoveryLine(recovered));
   }
   try {

@@ -16,6 +16,18 @@ bool entryExists(const std::string& path) {
   return fileSystemCalls().lstat(path.c_str(), &info) == 0;
 }
 
+// Of several names that match, the first in byte order, so the choice never depends on the
+// order of the folder's entries; the name itself when none does.
+std::string firstMatchIgnoringCase(const std::string& name, const std::vector<std::string>& names) {
+  const std::string* match = nullptr;
+  for (const std::string& candidate : names) {
+    if (equalIgnoringCase(candidate, name) && (match == nullptr || candidate < *match)) {
+      match = &candidate;
+    }
+  }
+  return match == nullptr ? name : *match;
+}
+
 }  // namespace
 
 std::vector<std::string> currentFolderNames(FileAccess access) {
@@ -37,33 +49,12 @@ std::vector<std::string> currentFolderNames(FileAccess access) {
 
 std::string resolveFileName(const std::string& name, FileAccess access) {
   if (name.empty() || entryExists(name) || name.find('/') != std::string::npos) return name;
-  // Of several names that match, the first in byte order, so the choice never depends on
-  // the order of the folder's entries.
-  std::string match;
-  for (const std::string& candidate : currentFolderNames(access)) {
-    if (equalIgnoringCase(candidate, name) && (match.empty() || candidate < match)) {
-      match = candidate;
-    }
-  }
-  return match.empty() ? name : match;
+  return firstMatchIgnoringCase(name, currentFolderNames(access));
 }
 
-FolderNameIndex indexCurrentFolder(FileAccess access) {
-  FolderNameIndex index;
-  index.names = currentFolderNames(access);
-  for (const std::string& name : index.names) {
-    index.exact.insert(name);
-    const std::string capitals = inAsciiCapitals(name);
-    const auto [found, added] = index.byCapitals.emplace(capitals, name);
-    if (!added && name < found->second) found->second = name;
-  }
-  return index;
-}
+FolderNameIndex indexCurrentFolder(FileAccess access) { return {currentFolderNames(access)}; }
 
 std::string resolveFileName(const std::string& name, const FolderNameIndex& index) {
-  if (name.empty() || index.exact.contains(name) || name.find('/') != std::string::npos) {
-    return name;
-  }
-  const auto found = index.byCapitals.find(inAsciiCapitals(name));
-  return found == index.byCapitals.end() ? name : found->second;
+  if (name.empty() || entryExists(name) || name.find('/') != std::string::npos) return name;
+  return firstMatchIgnoringCase(name, index.names);
 }

@@ -4,8 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "console/text/ascii_case.h"
@@ -22,13 +20,11 @@ std::string resolveFileName(const std::string& name, FileAccess access = FileAcc
 // could be the wrong file.
 std::vector<std::string> currentFolderNames(FileAccess access);
 
-// The names of the current folder read once, to find many names in any letter case without
-// reading the folder again for each.
+// The names of the current folder read once, to find several names in any letter case
+// without reading the folder again for each. A start asks for a handful of names: one pass
+// over the names per name not on disk as typed costs less than building a table of them.
 struct FolderNameIndex {
   std::vector<std::string> names;
-  std::unordered_set<std::string> exact;
-  // The name in capitals to the first name in byte order that reads so.
-  std::unordered_map<std::string, std::string> byCapitals;
 };
 
 // Reads the current folder into an index; a failing read raises as currentFolderNames does.

@@ -321,13 +321,18 @@ class Candidates {
 }  // namespace
 
 std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names) {
-  const std::string state = journalStateFolder();
   FolderNameIndex index;
   try {
     index = indexCurrentFolder(FileAccess::Read);
   } catch (const ErrorCode&) {
     // A folder that cannot be read: the names are looked up as they are.
   }
+  return recoverInterruptedRewrites(names, index);
+}
+
+std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
+                                                         const FolderNameIndex& index) {
+  const std::string state = journalStateFolder();
   Candidates candidates;
   for (const std::string& name : names) candidates.addForFile(resolveFileName(name, index), state);
   for (const std::string& name : index.names) {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/file_name_lookup.h"
+
 // Rewrites the open plain file fd (info from its fstat, target its path) to content, with
 // the ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) held back until it is done. No more
 // of the old file than the new content covers is read into memory. On failure the old bytes
@@ -46,6 +48,9 @@ struct RecoveredRewrite {
 // (its file was not touched). Returns one entry per file it finished or failed to, and per
 // journal it left alone. The current folder is read once, whatever the number of names.
 std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names);
+// The same with the current folder's names as read already (a start reads them once).
+std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
+                                                         const FolderNameIndex& folder);
 
 // The same for the files names alone: the journals of no other file are looked at.
 std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names);

@@ -133,6 +133,10 @@ int removeStaleTemporaries(const WrittenFileNames& written) {
   } catch (const ErrorCode&) {
     return 0;  // a folder that cannot be read holds nothing the program could load either
   }
+  return removeStaleTemporaries(written, names);
+}
+
+int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names) {
   int removed = 0;
   for (const std::string& name : names) {
     const long owner = temporaryOwner(name, written);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The names of the files the program writes, as the layer above lists them: a name that
 // ends in one of the endings or is one of the whole names, in any letter case. Only the
@@ -31,3 +32,5 @@ bool writerHasEnded(long writer);
 // processes that no longer run left in the current folder when they were killed, and
 // those beside the files that links of the folder point to; returns how many.
 int removeStaleTemporaries(const WrittenFileNames& written);
+// The same with the current folder's names as read already (a start reads them once).
+int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names);
