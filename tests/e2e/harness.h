@@ -240,8 +240,9 @@ class E2eTest : public ::testing::Test {
   bool fileExists(const std::string& name) const;
 
   // The journal an editor killed in the middle of a rewrite in place of name leaves beside
-  // it, written out as the editor writes one, with content as the file's new bytes; its
-  // writer is a process that has ended. Returns the journal's name.
+  // it, written out as version 1.0.0 of the editor wrote one (which a start still completes),
+  // with content as the file's new bytes; its writer is a process that has ended. Returns
+  // the journal's name.
   std::string writeJournalLeftBehind(const std::string& name, const std::string& content) const;
 
   // ZRVMAX.DAT holding count as given (e.g. "2", "2.5"), then CR LF.
