@@ -66,19 +66,6 @@ bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
   return true;
 }
 
-int writeTail(int fd, std::string_view content, std::size_t offset) {
-  const char* tail = content.data() + offset;
-  const std::size_t length = content.size() - offset;
-  if (writeAt(fd, tail, length, static_cast<off_t>(offset))) return 0;
-  if (errno != EPERM) return errno;
-  // A write that begins inside the file and runs past its end is taken there: the last old
-  // byte is written over with its new one, which the head's write covers anyway.
-  if (offset > 0 && writeAt(fd, tail - 1, length + 1, static_cast<off_t>(offset - 1))) return 0;
-  if (errno != EPERM) return errno;
-  if (const int failure = resizeFile(fd, content.size()); failure != 0) return failure;
-  return writeAt(fd, tail, length, static_cast<off_t>(offset)) ? 0 : errno;
-}
-
 int resizeFile(int fd, std::size_t size) {
   struct stat info;
   if (fileSystemCalls().fstat(fd, &info) == 0 && info.st_size == static_cast<off_t>(size)) return 0;

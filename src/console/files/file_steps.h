@@ -35,12 +35,6 @@ int readWholeFile(const std::string& path, std::string& content);
 // nothing).
 bool writeAt(int fd, const char* data, std::size_t length, off_t offset);
 
-// Writes the part of content from offset on, where the file ends at offset now. Where the
-// file system refuses a write that begins at its end (FAT through FUSE, EPERM), the write
-// begins one byte before it, and failing that the file is grown to its new size first and
-// written within it. The errno of a failure, or 0.
-int writeTail(int fd, std::string_view content, std::size_t offset);
-
 // Cuts or grows the file to size; a file of that size already is left alone (FAT through
 // FUSE refuses that truncate). The errno of a failure, or 0.
 int resizeFile(int fd, std::size_t size);

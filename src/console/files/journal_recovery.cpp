@@ -162,6 +162,23 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
   return fd;
 }
 
+// Whether the file (info its fstat) holds content already, read through a descriptor of its
+// own: a file system that loses a write made on a descriptor after a read on it (FAT
+// through FUSE) still takes the rewrite on the other.
+bool holdsAlready(int folderFd, const std::string& name, const struct stat& info,
+                  const std::string& content) {
+  if (info.st_size != static_cast<off_t>(content.size())) return false;
+  const OpenFile reader(openAtRetrying(folderFd, name.c_str(),
+                                       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+  struct stat opened;
+  if (reader.get() < 0 || fileSystemCalls().fstat(reader.get(), &opened) != 0 ||
+      identityOf(opened) != identityOf(info)) {
+    return false;
+  }
+  std::string present;
+  return readAllFrom(reader.get(), present, content.size()) == 0 && present == content;
+}
+
 // The rewrite the journal at candidate stands for, completed where it may be trusted.
 std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
                                                std::set<std::pair<dev_t, ino_t>>& seen) {
@@ -258,9 +275,7 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   const std::string& content = journal->content;
   // A file that holds the new content already is not written again: a file system that
   // refuses some writes in place (FAT through FUSE) need not take them.
-  std::string present;
-  if (targetInfo.st_size != static_cast<off_t>(content.size()) ||
-      readAllFrom(target.get(), present, content.size()) != 0 || present != content) {
+  if (!holdsAlready(targetFolder.get(), journal->name, targetInfo, content)) {
     if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
     if (failure == 0) failure = resizeFile(target.get(), content.size());
   }

@@ -59,6 +59,21 @@ int makeStateFolder(const std::string& folder) {
   return 0;
 }
 
+// A descriptor of its own for reading the file open at fd (info its fstat), or fd itself
+// where the path no longer names that file: a file system that loses a write made on a
+// descriptor after a read on it (FAT through FUSE) then still takes the rewrite.
+int readingDescriptor(int fd, const struct stat& info, const std::string& target) {
+  const int reader =
+      openRetrying(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0);
+  struct stat opened;
+  if (reader >= 0 && fileSystemCalls().fstat(reader, &opened) == 0 &&
+      opened.st_dev == info.st_dev && opened.st_ino == info.st_ino) {
+    return reader;
+  }
+  if (reader >= 0) fileSystemCalls().close(reader);
+  return fd;
+}
+
 // The first length bytes of the file; false with errno set when reading fails.
 bool readHead(int fd, std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
@@ -180,9 +195,11 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   const std::size_t oldSize = static_cast<std::size_t>(info.st_size);
   const std::size_t newSize = content.size();
   std::string oldHead;
-  if (!readHead(fd, std::min(oldSize, newSize), oldHead)) {
-    raiseFromErrno(errno, FileAccess::Write, name);
-  }
+  const int reader = readingDescriptor(fd, info, target);
+  const bool read = readHead(reader, std::min(oldSize, newSize), oldHead);
+  const int readFailure = errno;
+  if (reader != fd) fileSystemCalls().close(reader);
+  if (!read) raiseFromErrno(readFailure, FileAccess::Write, name);
   const std::string journal = writeJournal(info, target, name, content);
 
   // Puts the old bytes back; the journal goes only once they are, otherwise the next start
@@ -206,8 +223,14 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
         fileSystemCalls().unlink(journal.c_str());
         raiseFromErrno(failure, FileAccess::Write, name);
       }
-      if (const int grown = writeTail(fd, content, oldSize); grown != 0) restore(grown);
-      headLength = oldSize;
+      if (writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize))) {
+        headLength = oldSize;
+      } else if (errno != EPERM) {
+        restore(errno);
+      }
+      // EPERM: a file system that refuses a write beginning at a file's end (FAT through
+      // FUSE) takes the whole content in one write from the start instead; the journal
+      // stands for the old bytes that write changes before the room is known.
     }
   }
   if (!writeAt(fd, content.data(), headLength, 0)) restore(errno);
