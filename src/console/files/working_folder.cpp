@@ -132,9 +132,13 @@ LockTry lockOpened(int fd) {
 }
 
 // The max file, the one workspace file the editor never replaces, so its inode lasts.
-// Only a plain file under its exact name: nothing here waits on a pipe or scans a folder.
-LockTry lockMaxFile(const std::string& maxFileName) {
-  const int fd = openRetrying(maxFileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+// Only a plain file under its exact name, opened in the folder the editor works in without
+// following a link: nothing here waits on a pipe, scans a folder or takes a lock on a file
+// elsewhere that another user's link points to.
+LockTry lockMaxFile(int folderFd, const std::string& maxFileName) {
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+  const int fd = folderFd >= 0 ? openAtRetrying(folderFd, maxFileName.c_str(), flags, 0)
+                               : openRetrying(maxFileName.c_str(), flags, 0);
   if (fd < 0) return {};
   struct stat info;
   if (fileSystemCalls().fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -153,7 +157,9 @@ FolderLock FolderLock::lockCurrentFolder(const std::string& maxFileName) {
   const int folderFd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folderFd >= 0) folder = lockOpened(folderFd);
   if (folder.state == State::InUse) return FolderLock(State::InUse, -1, -1, folder.holder);
-  const LockTry maxFile = lockMaxFile(maxFileName);
+  // Where the folder could not be opened or locked, the name is taken from the current
+  // folder.
+  const LockTry maxFile = lockMaxFile(folder.fd, maxFileName);
   if (maxFile.state == State::InUse) {
     if (folder.fd >= 0) fileSystemCalls().close(folder.fd);
     return FolderLock(State::InUse, -1, -1, maxFile.holder);

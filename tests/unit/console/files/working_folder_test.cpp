@@ -72,6 +72,20 @@ TEST(FolderLock, TheMaxFileIsLockedTooAndAPipeThereIsPassedOver) {
 // The lock call failing for each of its causes: held by someone the lock table does not
 // name, a file system without such locks (which must not keep the user out), and a signal
 // that cuts the call short, after which it is tried again.
+// A max file that is a link is passed over: a link another user put there would otherwise
+// have the editor lock a file of theirs elsewhere, which they could hold to keep it out.
+TEST(FolderLock, AMaxFileThatIsALinkIsNotLocked) {
+  TempFolder folder;
+  folder.write("elsewhere.dat", "2\r\n");
+  std::filesystem::create_symlink("elsewhere.dat", "ZRVMAX.DAT");
+  const FolderLock lock = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
+  EXPECT_EQ(lock.state(), FolderLock::State::Held);
+  const int other = ::open("elsewhere.dat", O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the link's target was locked";
+  ::close(other);
+}
+
 int flockFailuresLeft = 0;
 int flockFailure = 0;
 
