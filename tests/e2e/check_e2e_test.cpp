@@ -127,6 +127,41 @@ TEST_F(Check, AWorkspaceRewriteCutShortIsCompletedBeforeTheCheck) {
   EXPECT_FALSE(fileExists(journal));
 }
 
+// A file argument is treated as a folder argument is: its save cut short is completed first
+// and said, under the name as the argument gives its folder; no other file's journal is.
+TEST_F(Check, AFileArgumentsRewriteCutShortIsCompletedBeforeTheCheck) {
+  struct Case {
+    const char* argument;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ZARVDAT1.DAT", "ZARVDAT1.DAT"},
+      {"zarvdat1.dat", "ZARVDAT1.DAT"},
+      {"ws/ZARVDAT1.DAT", "ws/ZARVDAT1.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const std::string at = std::string(c.shown).starts_with("ws/") ? "ws/" : "";
+    fs::remove_all(folder() / "ws");
+    fs::create_directory(folder() / "ws");
+    writeFile(at + "ZARVDAT1.DAT", "61,17");
+    writeFile(at + "ZARVDAT2.DAT", "61,17");
+    const std::string journal = writeJournalLeftBehind(at + "ZARVDAT1.DAT", defaultRobotRecord());
+    const std::string other = writeJournalLeftBehind(at + "ZARVDAT2.DAT", defaultRobotRecord());
+    const CommandResult result = runCheck({c.argument});
+    EXPECT_EQ(result.err, std::string("zozizavi-check: ") + c.shown +
+                              ": the save that was cut short has been completed\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(at + "ZARVDAT1.DAT"), defaultRobotRecord());
+    EXPECT_FALSE(fileExists(at + journal));
+    EXPECT_EQ(readFile(at + "ZARVDAT2.DAT"), "61,17") << "another file's journal waits";
+    fs::remove(folder() / at / other);
+    fs::remove(folder() / "ZARVDAT1.DAT");
+    fs::remove(folder() / "ZARVDAT2.DAT");
+  }
+}
+
 // A new workspace of N robots holds exactly N robot files the editor starts on; the check
 // finds nothing in it.
 TEST_F(Check, InitRobotsMakesAWorkspaceOfThatManyRobotsAndRefusesEveryOtherCount) {

@@ -561,7 +561,8 @@ std::string E2eTest::writeJournalLeftBehind(const std::string& name,
   if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + name);
   const std::string journal =
       ".zozizavi-journal." + std::to_string(info.st_dev) + "." + std::to_string(info.st_ino);
-  writeFile(journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
+  const std::string beside = std::filesystem::path(name).parent_path().string();
+  writeFile(beside.empty() ? journal : beside + "/" + journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
                          std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
                          std::to_string(path.size()) + "\n" + path + "\n" +
                          std::to_string(content.size()) + "\n" + content + "\nend\n");

@@ -242,7 +242,7 @@ class E2eTest : public ::testing::Test {
   // The journal an editor killed in the middle of a rewrite in place of name leaves beside
   // it, written out as version 1.0.0 of the editor wrote one (which a start still completes),
   // with content as the file's new bytes; its writer is a process that has ended. Returns
-  // the journal's name.
+  // the journal's name (it lies in the file's folder).
   std::string writeJournalLeftBehind(const std::string& name, const std::string& content) const;
 
   // ZRVMAX.DAT holding count as given (e.g. "2", "2.5"), then CR LF.
