@@ -110,15 +110,18 @@ int clearJournalName(int folderFd, const std::string& folder, const std::string&
   return fileSystemCalls().unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-// Opens a new journal of that name in folder; -1 with errno when it cannot. A file of
-// another user there gives EEXIST.
-int openNewJournal(const std::string& folder, const std::string& name) {
+// Opens a new journal of that name in folder, readable by those who may read the file
+// (mode its permissions) and writable by its writer alone, so that another member of a
+// shared folder may complete it; -1 with errno when it cannot. A file of another user there
+// gives EEXIST.
+int openNewJournal(const std::string& folder, const std::string& name, mode_t mode) {
   const int folderFd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folderFd < 0) return -1;
   int fd = -1;
   for (int attempt = 0; attempt < 2; ++attempt) {
     fd = openAtRetrying(folderFd, name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
+                        0600 | (mode & 0044));
     if (fd >= 0 || errno != EEXIST) break;
     if (const int standing = clearJournalName(folderFd, folder, name); standing != 0) {
       if (standing == ENOENT) continue;  // gone since: try again
@@ -149,7 +152,7 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   const std::string journalName = journalNameOf(info.st_dev, info.st_ino);
   std::string folder = folderOf(target);
   std::string text = journalText(::getpid(), info, {}, baseNameOf(target), content);
-  int fd = openNewJournal(folder, journalName);
+  int fd = openNewJournal(folder, journalName, info.st_mode);
   if (fd < 0 && (refusedByFolder(errno) || errno == EEXIST)) {
     const int besideFailure = errno == EEXIST ? EACCES : errno;
     folder = journalStateFolder();
@@ -157,7 +160,7 @@ std::string writeJournal(const struct stat& info, const std::string& target,
       raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
     text = journalText(::getpid(), info, absoluteFolderOf(target), baseNameOf(target), content);
-    fd = openNewJournal(folder, journalName);
+    fd = openNewJournal(folder, journalName, info.st_mode);
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   const std::string path = folder + "/" + journalName;
