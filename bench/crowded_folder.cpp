@@ -44,7 +44,8 @@ CrowdedStartUp measureCrowdedStartUp(const Fixture& fixture, int starts, int oth
 
 void printCrowdedStartUp(const CrowdedStartUp& figures) {
   const double ratio = figures.besideNoneMs > 0 ? figures.besideManyMs / figures.besideNoneMs : 0;
-  std::printf("\nstart-up beside %d other files, against start-up beside none: %.1f ms against "
-              "%.1f ms, %.2fx (target at most 2x)\n",
-              figures.otherFiles, figures.besideManyMs, figures.besideNoneMs, ratio);
+  std::printf(
+      "\nstart-up beside %d other files, against start-up beside none: %.1f ms against "
+      "%.1f ms, %.2fx (target at most 2x)\n",
+      figures.otherFiles, figures.besideManyMs, figures.besideNoneMs, ratio);
 }

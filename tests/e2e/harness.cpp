@@ -562,10 +562,10 @@ std::string E2eTest::writeJournalLeftBehind(const std::string& name,
   const std::string journal =
       ".zozizavi-journal." + std::to_string(info.st_dev) + "." + std::to_string(info.st_ino);
   const std::string beside = std::filesystem::path(name).parent_path().string();
-  writeFile(beside.empty() ? journal : beside + "/" + journal, "zozizavi journal\n" + std::to_string(ended) + "\n" +
-                         std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
-                         std::to_string(path.size()) + "\n" + path + "\n" +
-                         std::to_string(content.size()) + "\n" + content + "\nend\n");
+  writeFile(beside.empty() ? journal : beside + "/" + journal,
+            "zozizavi journal\n" + std::to_string(ended) + "\n" + std::to_string(info.st_dev) +
+                " " + std::to_string(info.st_ino) + "\n" + std::to_string(path.size()) + "\n" +
+                path + "\n" + std::to_string(content.size()) + "\n" + content + "\nend\n");
   return journal;
 }
 

@@ -80,8 +80,9 @@ class SharedFolder : public E2eTest {
   }
 
   std::string asVictim(const std::string& program) const {
-    return std::string("/usr/bin/setpriv ") + AsVictim + " --regid=62000 --groups=62000 env HOME=" +
-           home_.string() + " XDG_STATE_HOME=" + state_.string() + " " + program;
+    return std::string("/usr/bin/setpriv ") + AsVictim +
+           " --regid=62000 --groups=62000 env HOME=" + home_.string() +
+           " XDG_STATE_HOME=" + state_.string() + " " + program;
   }
 
   EditorProcess& startEditorAsVictim() {
@@ -111,9 +112,9 @@ class SharedFolder : public E2eTest {
 
 std::string formatOneJournal(long writer, const struct stat& info, const std::string& path,
                              const std::string& content) {
-  return "zozizavi journal\n" + std::to_string(writer) + "\n" + std::to_string(info.st_dev) +
-         " " + std::to_string(info.st_ino) + "\n" + std::to_string(path.size()) + "\n" + path +
-         "\n" + std::to_string(content.size()) + "\n" + content + "\nend\n";
+  return "zozizavi journal\n" + std::to_string(writer) + "\n" + std::to_string(info.st_dev) + " " +
+         std::to_string(info.st_ino) + "\n" + std::to_string(path.size()) + "\n" + path + "\n" +
+         std::to_string(content.size()) + "\n" + content + "\nend\n";
 }
 
 struct stat statOf(const fs::path& path) {
@@ -133,8 +134,8 @@ struct Planted {
   const char* label;
   // Puts the planted file under the journal's name journal of ZARVDAT1.DAT.
   std::function<void(const fs::path& journal)> plant;
-  const char* why;   // what the programs say of it
-  bool onlyOnce;     // the victim's own damaged journal is set aside by the first program
+  const char* why;  // what the programs say of it
+  bool onlyOnce;    // the victim's own damaged journal is set aside by the first program
 };
 
 TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
@@ -164,8 +165,8 @@ TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
       {"a link",
        [this](const fs::path& journal) {
          const fs::path real = folder() / "real-journal";
-         std::ofstream(real) << journalText(endedProcess(), statOf(folder() / "ZARVDAT1.DAT"),
-                                            {}, "ZARVDAT1.DAT", plantedRobot());
+         std::ofstream(real) << journalText(endedProcess(), statOf(folder() / "ZARVDAT1.DAT"), {},
+                                            "ZARVDAT1.DAT", plantedRobot());
          SharedFolder::give(real, Other, 0600);
          fs::create_symlink(real, journal);
          SharedFolder::give(journal, Other, 0777);
@@ -209,7 +210,8 @@ TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
 
     const CommandResult init = runShell(asVictim(ZOZIZAVI_INIT_BINARY));
     EXPECT_EQ(init.status, 0) << init.err;
-    EXPECT_EQ(init.err.find("zozizavi-init: " + said) != std::string::npos, !c.onlyOnce) << init.err;
+    EXPECT_EQ(init.err.find("zozizavi-init: " + said) != std::string::npos, !c.onlyOnce)
+        << init.err;
     EXPECT_EQ(victimFiles(), before);
 
     // The editor shows it on row 25 of the first menu, and its quit saves: the journal of

@@ -29,7 +29,8 @@ constexpr std::string_view EndTwo = "end\n";
 constexpr std::string_view SumLabel = "sum ";
 
 bool allDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The next line of text from position, without its line end; nothing at the end.
@@ -176,13 +177,17 @@ std::uint32_t checksumOf(std::string_view bytes) {
     std::array<std::uint32_t, 256> entries{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t value = n;
-      for (int bit = 0; bit < 8; ++bit) value = (value & 1u) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
+      for (int bit = 0; bit < 8; ++bit) {
+        value = (value & 1u) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
+      }
       entries[n] = value;
     }
     return entries;
   }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (const char c : bytes) crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFFu] ^ (crc >> 8);
+  for (const char c : bytes) {
+    crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFFu] ^ (crc >> 8);
+  }
   return ~crc;
 }
 

@@ -168,8 +168,8 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
 bool holdsAlready(int folderFd, const std::string& name, const struct stat& info,
                   const std::string& content) {
   if (info.st_size != static_cast<off_t>(content.size())) return false;
-  const OpenFile reader(openAtRetrying(folderFd, name.c_str(),
-                                       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+  const OpenFile reader(openAtRetrying(
+      folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
   struct stat opened;
   if (reader.get() < 0 || fileSystemCalls().fstat(reader.get(), &opened) != 0 ||
       identityOf(opened) != identityOf(info)) {
@@ -230,9 +230,8 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
     failedCheck = "it is not the journal of the file it is named after";
   }
   std::string folderCheck;
-  OpenFile targetFolder(failedCheck.empty()
-                            ? openTargetFolder(candidate, *journal, folder.get(), folderCheck)
-                            : -1);
+  OpenFile targetFolder(
+      failedCheck.empty() ? openTargetFolder(candidate, *journal, folder.get(), folderCheck) : -1);
   if (failedCheck.empty() && targetFolder.get() < 0) {
     if (folderCheck.empty()) return std::nullopt;  // its folder is gone or out of reach
     failedCheck = folderCheck;
@@ -282,7 +281,8 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   if (failure == 0 && fileSystemCalls().fsync(target.get()) != 0) failure = errno;
   if (const int closing = target.close(); failure == 0) failure = closing;
   if (failure == 0 && fileSystemCalls().unlink(path.c_str()) != 0) failure = errno;
-  return RecoveredRewrite{shown, failure == 0 ? 0 : errorCodeFromErrno(failure, FileAccess::Write), {}};
+  return RecoveredRewrite{
+      shown, failure == 0 ? 0 : errorCodeFromErrno(failure, FileAccess::Write), {}};
 }
 
 // The journal names in the folder; none when it cannot be read.

@@ -79,8 +79,8 @@ bool readHead(int fd, std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t count = fileSystemCalls().pread(fd, bytes.data() + done, length - done,
-                                                  static_cast<off_t>(done));
+    const ssize_t count =
+        fileSystemCalls().pread(fd, bytes.data() + done, length - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
     if (count == 0) break;  // the file is shorter than it was: what is there is all of it

@@ -84,7 +84,8 @@ class FatImage : public ::testing::Test {
   }
 
   bool mounted() const {
-    struct stat here {}, above {};
+    struct stat here {
+    }, above{};
     return ::stat(mount_.c_str(), &here) == 0 && ::stat(root_.c_str(), &above) == 0 &&
            here.st_dev != above.st_dev;
   }

@@ -54,9 +54,10 @@ std::string journalFor(const std::string& file, const std::string& named, long w
 // A journal as version 1.0.0 wrote it: the file's absolute path, no checksum.
 std::string formatOneJournal(const std::string& file, const std::string& path) {
   const struct stat info = statOf(file);
-  return "zozizavi journal\n" + std::to_string(endedProcess()) + "\n" + std::to_string(info.st_dev) +
-         " " + std::to_string(info.st_ino) + "\n" + std::to_string(path.size()) + "\n" + path +
-         "\n" + std::to_string(newBytes.size()) + "\n" + newBytes + "\nend\n";
+  return "zozizavi journal\n" + std::to_string(endedProcess()) + "\n" +
+         std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n" +
+         std::to_string(path.size()) + "\n" + path + "\n" + std::to_string(newBytes.size()) + "\n" +
+         newBytes + "\nend\n";
 }
 
 struct Planted {
@@ -219,7 +220,8 @@ TEST(UntrustedJournals, AMembersJournalOfTheirOwnFileIsCompleted) {
 // Names reach the terminal with their control bytes escaped.
 TEST(UntrustedJournals, TheLineShowsControlBytesEscaped) {
   RecoveredRewrite recovered{"RO\x1b[2JBOT.ZRV", 0, {}};
-  EXPECT_EQ(recoveryLine(recovered), "RO\\x1B[2JBOT.ZRV: the save that was cut short has been completed");
+  EXPECT_EQ(recoveryLine(recovered),
+            "RO\\x1B[2JBOT.ZRV: the save that was cut short has been completed");
 }
 
 }  // namespace
