@@ -342,7 +342,7 @@ std::optional<std::string> keepEarlierVersion(const std::string& name, const std
     }
   }
   if (keepingMode == VersionKeeping::Required) {
-    throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Write), name);
+    raiseFromErrno(failure, FileAccess::Write, name);
   }
   return name + " (" + why + ")";
 }
@@ -389,7 +389,7 @@ void pruneVersions(const std::string& name, int limit) {
 
 VersionSizedBytes readVersionSizedBytes(const std::string& path) {
   const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) throw ErrorCode(errorCodeFromErrno(errno, FileAccess::Read), path);
+  if (fd < 0) raiseFromErrno(errno, FileAccess::Read, path);
   VersionSizedBytes result;
   struct stat info;
   const bool plainFile = fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -403,7 +403,7 @@ VersionSizedBytes readVersionSizedBytes(const std::string& path) {
   std::string content;
   const int failure = readAllFrom(fd, content, LargestVersionBytes + 1);
   fileSystemCalls().close(fd);
-  if (failure != 0) throw ErrorCode(errorCodeFromErrno(failure, FileAccess::Read), path);
+  if (failure != 0) raiseFromErrno(failure, FileAccess::Read, path);
   if (!plainFile) result.size = static_cast<std::int64_t>(content.size());
   if (content.size() <= LargestVersionBytes) result.bytes = std::move(content);
   return result;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/working_folder.h"
 #include "console/text/error_code.h"
@@ -35,7 +36,7 @@ std::string followLinks(std::string path) {
     }
     path = link;
   }
-  throw ErrorCode(errorCodeFromErrno(ELOOP, FileAccess::Write), path);
+  raiseFromErrno(ELOOP, FileAccess::Write, path);
 }
 
 std::string absolutePathOf(const std::string& path) {
