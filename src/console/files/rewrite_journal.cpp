@@ -190,6 +190,16 @@ int mayMakeFileIn(std::string folder) {
   return ENOENT;
 }
 
+// Whether a file that is not the user's own journal stands under the journal's name beside
+// the target, which sends the journal to the state folder.
+bool foreignFileUnderJournalName(const std::string& target) {
+  struct stat info;
+  if (fileSystemCalls().stat(target.c_str(), &info) != 0) return false;
+  const std::string journal = folderOf(target) + "/" + journalNameOf(info.st_dev, info.st_ino);
+  struct stat standing;
+  return fileSystemCalls().lstat(journal.c_str(), &standing) == 0 && !distrustOf(standing).empty();
+}
+
 }  // namespace
 
 void rewriteThroughJournal(int fd, const struct stat& info, const std::string& target,
@@ -252,8 +262,8 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
 
 int journalPlaceRefusal(const std::string& target) {
   const int beside = fileSystemCalls().mayWrite(folderOf(target).c_str()) == 0 ? 0 : errno;
-  if (beside == 0) return 0;
+  if (beside == 0 && !foreignFileUnderJournalName(target)) return 0;
   const std::string folder = journalStateFolder();
-  if (folder.empty()) return beside;
+  if (folder.empty()) return beside != 0 ? beside : EACCES;
   return mayMakeFileIn(folder);
 }

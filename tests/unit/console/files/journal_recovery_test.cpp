@@ -16,6 +16,7 @@
 #include "console/files/journal_format.h"
 #include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
+#include "console/files/write_way.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 
@@ -188,6 +189,18 @@ TEST(UntrustedJournals, AFileOfAnotherUserUnderTheJournalsNameNeverBlocksASave) 
   const std::string journal = journalNameFor("ROBOT.ZRV");
   folder.write(journal, journalFor("ROBOT.ZRV", "ROBOT.ZRV", 1));
   handTo(journal, OtherUser);
+  EXPECT_EQ(findWriteRefusal("ROBOT.ZRV"), std::nullopt);
+  {
+    // Without a state folder, the start tells that a quit could not save the file.
+    const std::string home = ::getenv("HOME") != nullptr ? ::getenv("HOME") : "";
+    ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("HOME");
+    const std::optional<ErrorCode> refusal = findWriteRefusal("ROBOT.ZRV");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->code(), error::PermissionDenied);
+    ::setenv("XDG_STATE_HOME", state.journals().parent_path().c_str(), 1);
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+  }
   NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV");
   writer.writeLine({61});
   writer.writeLine({17});
