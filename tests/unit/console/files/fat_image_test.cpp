@@ -198,6 +198,8 @@ TEST_F(FatImage, ARewriteInPlaceKilledAtAnyStepComesBackWhole) {
 // replaced, and a robot that grows is saved.
 TEST_F(FatImage, AnOrdinaryUsersRobotThatGrowsIsSaved) {
   writeAll("ROBOT.DAT", record(1));
+  struct stat before {};
+  ASSERT_EQ(::stat("ROBOT.DAT", &before), 0);
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setresgid(62000, 62000, 62000) != 0 || ::setresuid(62000, 62000, 62000) != 0) ::_exit(2);
@@ -216,6 +218,9 @@ TEST_F(FatImage, AnOrdinaryUsersRobotThatGrowsIsSaved) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readAll("ROBOT.DAT"), record(3));
+  struct stat after {};
+  ASSERT_EQ(::stat("ROBOT.DAT", &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "rewritten in place, not replaced";
 }
 
 }  // namespace

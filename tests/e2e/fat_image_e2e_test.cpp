@@ -1,0 +1,138 @@
+// The editor on a FAT image mounted through FUSE (fusefat), run by an ordinary user: every
+// file there looks owned by root, yet a quit saves a robot that grows, and a quit killed in
+// the middle leaves each file whole at the next start. Needs root, /dev/fuse, mkfs.fat
+// (dosfstools) and fusefat; skips with a line without them.
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool onPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A new file each time: fusefat does not shrink a file opened to be truncated.
+void writeAll(const fs::path& path, const std::string& bytes) {
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class FatImageEditor : public E2eTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a FAT image through FUSE";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+    if (!onPath("mkfs.fat") || !onPath("fusefat")) {
+      GTEST_SKIP() << "needs mkfs.fat (dosfstools) and fusefat";
+    }
+    fs::permissions(folder().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+    mount_ = folder() / "mnt";
+    fs::create_directory(mount_);
+    const fs::path image = folder() / "fat.img";
+    const std::string commands = "truncate -s 8M " + image.string() + " && mkfs.fat " +
+                                 image.string() + " >/dev/null && fusefat -o rw+,allow_other " +
+                                 image.string() + " " + mount_.string() + " >/dev/null 2>&1";
+    if (std::system(commands.c_str()) != 0) GTEST_SKIP() << "fusefat could not mount the image";
+    mounted_ = true;
+    fs::permissions(folder(), fs::perms::owner_all | fs::perms::others_exec);
+    workspace_ = mount_ / "ws";
+    fs::create_directory(workspace_);
+    writeAll(workspace_ / "ZRVMAX.DAT", "2\r\n");
+    writeAll(workspace_ / "ZARVDAT1.DAT", shortRecord());
+    writeAll(workspace_ / "ZARVDAT2.DAT", shortRecord());
+  }
+  void TearDown() override {
+    editor_.reset();
+    if (mounted_) ::umount2(mount_.c_str(), MNT_DETACH);
+    E2eTest::TearDown();
+  }
+
+  // The default robot with its values on one line: the quit's record is longer.
+  static std::string shortRecord() {
+    std::string text;
+    for (const char c : defaultRobotRecord()) {
+      if (c == '\r') text += ',';
+      if (c != '\r' && c != '\n') text += c;
+    }
+    return text.substr(0, text.size() - 1);
+  }
+
+  EditorProcess& startAsUser() {
+    ++runs_;
+    editor_ = std::make_unique<EditorProcess>(
+        "/usr/bin/setpriv",
+        std::vector<std::string>{"--reuid=62002", "--regid=62002", "--clear-groups",
+                                 ZOZIZAVI_BINARY},
+        workspace_, folder().parent_path() / ("fat-" + std::to_string(runs_) + ".txt"),
+        Environment{"HOME=/nonexistent", "XDG_STATE_HOME=/nonexistent"});
+    return *editor_;
+  }
+
+  fs::path mount_;
+  fs::path workspace_;
+  bool mounted_ = false;
+  std::unique_ptr<EditorProcess> editor_;
+  int runs_ = 0;
+};
+
+TEST_F(FatImageEditor, AQuitSavesRobotsThatGrow) {
+  EditorProcess& editor = startAsUser();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("13");
+  EXPECT_EQ(editor.waitForExit(), 0) << editor.stderrText();
+  EXPECT_EQ(readAll(workspace_ / "ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_EQ(readAll(workspace_ / "ZARVDAT2.DAT"), defaultRobotRecord());
+}
+
+// A SIGKILL the moment the quit's first new file appears, then a start and a quit: every
+// file is whole at each step.
+TEST_F(FatImageEditor, AKilledQuitComesBackWhole) {
+  EditorProcess& editor = startAsUser();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ::inotify_add_watch(watch, workspace_.c_str(), IN_CREATE);
+  editor.typeLine("13");
+  editor.readOutput(milliseconds(0));
+  pollfd ready{watch, POLLIN, 0};
+  const bool seen = ::poll(&ready, 1, 5000) > 0;
+  editor.sendSignal(SIGKILL);
+  ::close(watch);
+  EXPECT_EQ(editor.waitForExit(), 128 + SIGKILL);
+  if (!seen) std::printf("no new file was seen on the image before the kill\n");
+  for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
+    const std::string bytes = readAll(workspace_ / name);
+    EXPECT_TRUE(bytes == shortRecord() || bytes == defaultRobotRecord()) << name << ":\n" << bytes;
+  }
+  EditorProcess& next = startAsUser();
+  ASSERT_TRUE(next.waitForRow(ChoiceRow, "CHOICE?"));
+  next.typeLine("13");
+  EXPECT_EQ(next.waitForExit(), 0) << next.stderrText();
+  EXPECT_EQ(readAll(workspace_ / "ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_EQ(readAll(workspace_ / "ZARVDAT2.DAT"), defaultRobotRecord());
+}
+
+}  // namespace
+}  // namespace e2e
