@@ -231,5 +231,25 @@ TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
   }
 }
 
+// A member's journal of their own robot, cut short by a kill, in a group folder that is not
+// sticky: the other member's start completes it, as its owner could have written the robot
+// anyway, and removes it; the robot is whole for everyone.
+TEST_F(SharedFolder, AMembersJournalOfTheirOwnRobotIsCompletedByTheOther) {
+  makeWorkspace();
+  give(folder(), Victim, 02775);
+  give(folder() / "ZARVDAT1.DAT", Other, 0664);
+  writeFile("ZARVDAT1.DAT", "61,17");
+  const std::string journal = journalNameFor("ZARVDAT1.DAT");
+  writeFile(journal, journalText(endedProcess(), statOf(folder() / "ZARVDAT1.DAT"), {},
+                                 "ZARVDAT1.DAT", defaultRobotRecord()));
+  give(folder() / journal, Other, 0640);
+  const CommandResult check = runShell(asVictim(ZOZIZAVI_CHECK_BINARY));
+  EXPECT_EQ(check.err,
+            "zozizavi-check: ZARVDAT1.DAT: the save that was cut short has been completed\n");
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_FALSE(fileExists(journal));
+}
+
 }  // namespace
 }  // namespace e2e
