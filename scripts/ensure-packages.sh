@@ -10,9 +10,11 @@
 editor_packages=(cmake make g++ pkg-config libncurses-dev)
 # What the tests need on top: GoogleTest, libvterm for the end-to-end scenarios, clang for the
 # fuzz targets, man to check the manual pages, dpkg-dev for the .deb's dependencies, lintian
-# to check the .deb and shellcheck to check the scripts.
+# to check the .deb, shellcheck to check the scripts, git for the textconv scenario, and
+# dosfstools with fusefat for the saves on a FAT image.
 # shellcheck disable=SC2034
-test_packages=(libgtest-dev libvterm-dev clang man-db groff-base dpkg-dev lintian shellcheck)
+test_packages=(libgtest-dev libvterm-dev clang man-db groff-base dpkg-dev lintian shellcheck git
+               dosfstools fusefat)
 
 packages_checked() {
   [[ ${ZOZIZAVI_SKIP_PACKAGES:-0} != 1 ]] && command -v dpkg-query >/dev/null
