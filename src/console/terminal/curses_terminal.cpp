@@ -1,17 +1,18 @@
-// The terminal of the running program on ncurses: the 80 x 25 PC screen drawn at the top
-// left in PC colours, keys read raw and decoded by the KeyDecoder, a notice instead of the
-// screen while the window is too small, and the terminal given back on exit, on the usual
-// signals, on a crash, on an uncaught exception and while the job is stopped (Ctrl+Z). An
-// input that ends or fails ends the program as a hang-up does.
+// The terminal of the running program: the 80 x 25 PC screen drawn at the top left in PC
+// colours by the screen writer over the terminal's description, keys read raw and decoded
+// by the KeyDecoder, a notice instead of the screen while the window is too small, and the
+// terminal given back on exit, on the usual signals, on a crash, on an uncaught exception
+// and while the job is stopped (Ctrl+Z). An input that ends or fails ends the program as a
+// hang-up does. Curses' own screen is never started: nothing but the writer draws, and the
+// writer alone knows what the terminal shows.
 #include "console/terminal/curses_terminal.h"
 
-// Without its macros, curses names such as move() and erase() cannot clash with C++ ones.
-#define NCURSES_NOMACROS
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -33,7 +34,7 @@
 namespace {
 
 // Long enough for the bytes of one key to arrive together even over a slow link, short
-// enough that a lone Esc feels immediate. ESCDELAY changes it, as for other curses programs.
+// enough that a lone Esc feels immediate. ESCDELAY changes it, as for curses programs.
 constexpr int DefaultEscapeWindowMs = 40;
 // A refused key rings the bell only once the input has been quiet this long, so a burst of
 // refused keys (a paste into a full entry) rings once rather than once a key.
@@ -45,13 +46,8 @@ constexpr int MinimumRows = TextScreen::ScrollRows;
 constexpr int ResizeQuietMs = 10;
 constexpr int ResizeLongestWaitMs = 200;
 constexpr std::size_t MaxHeldKeys = 4096;
-
-// The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
-// 8 to 15 are the bright ones in the same order.
-constexpr std::array<short, 8> AnsiOfPcColor = {
-    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
-};
+// Input is read in pieces of up to this many bytes.
+constexpr std::size_t ReadChunk = 4096;
 
 // Signals after which the process ends with the default action, once the terminal is back.
 constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
@@ -75,26 +71,30 @@ constexpr int BlinkingUnderline = 3;
 // Ctrl+Z, which raw mode delivers as a key instead of stopping the job.
 const KeyText CtrlZKey(1, U'\x1a');
 
-// What the terminal shows belongs to one process-wide curses session, so the handlers
-// below reach it through these.
-volatile std::sig_atomic_t inCursesMode = 0;
-// For the signal handlers, which may call only async-signal-safe functions (no endwin):
-// the terminal modes found at start, and the terminal's own sequences that leave the
-// full screen, show the cursor and reset the colours, prepared before any signal can come.
+// What the terminal shows belongs to one process-wide session, so the handlers below reach
+// it through these.
+volatile std::sig_atomic_t inProgramMode = 0;
+// For the signal handlers, which may call only async-signal-safe functions: the terminal
+// modes found at start, and the terminal's own sequences that reset the colours, put the
+// cursor on the last row, show the cursor, give the user's settings back and leave the
+// full screen, prepared before any signal can come. Every way out sends the same.
 struct termios startModes {};
 bool startModesSaved = false;
-std::array<char, 256> resetSequence{};
+struct termios programModes {};
+std::array<char, 512> resetSequence{};
 std::size_t resetLength = 0;
-// Beyond curses' own modes: what the program switches on each time it takes the terminal
-// (Alt as Esc plus the key, its cursor shape) and what gives the user's settings back.
-std::string takeOverExtras;
-std::array<char, 128> giveBackExtras{};
-std::size_t giveBackLength = 0;
+// What the program switches on each time it takes the terminal (the full screen, Alt as
+// Esc plus the key, its cursor shape), and what gives the user's settings back.
+std::string takeOverSequence;
+std::string giveBackExtras;
 // A SIGTSTP from outside: the job stops at the next wait for a key, where the program can
 // give the terminal back properly and take it again on its return.
 volatile std::sig_atomic_t stopRequested = 0;
+// A size change: taken at the next wait for a key.
+volatile std::sig_atomic_t resizeRequested = 0;
 bool stopHandlerInstalled = false;
 struct sigaction previousStop {};
+struct sigaction previousResize {};
 bool handlersInstalled = false;
 bool exitHookRegistered = false;
 std::array<struct sigaction, EndingSignals.size()> previousEnding{};
@@ -111,11 +111,18 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-void leaveCursesMode() {
-  if (inCursesMode == 0) return;
-  inCursesMode = 0;
-  endwin();
-  writeAll(STDOUT_FILENO, giveBackExtras.data(), giveBackLength);
+void writeAll(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+// The terminal back as it was: write(2) and tcsetattr only, so that a signal handler may
+// call it too.
+void leaveProgramMode() {
+  if (inProgramMode == 0) return;
+  inProgramMode = 0;
+  const int savedErrno = errno;
+  // Modes first: once the reset sequences show, the terminal is already back in line mode.
+  if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &startModes);
+  writeAll(STDOUT_FILENO, resetSequence.data(), resetLength);
+  errno = savedErrno;
 }
 
 // Appends bytes to a prepared sequence, all of them or, where they do not fit, none.
@@ -126,26 +133,38 @@ void append(std::array<char, Size>& sequence, std::size_t& length, std::string_v
   length += bytes.size();
 }
 
-void append(std::array<char, 256>& sequence, std::size_t& length, const char* bytes) {
-  if (bytes != nullptr) append(sequence, length, std::string_view(bytes));
-}
-
-// What endwin() would send, for a signal handler that may not call it: the colours reset,
-// the cursor on the last row (where a shell without the full-screen mode prompts next),
-// the cursor shown, the user's settings back, the full screen left. The last row changes
-// with the window, so this is made again after each change.
-void prepareSignalReset() {
-  std::array<char, 256> sequence{};
+// The way out: the colours reset, the cursor on the last row, cleared (where a shell
+// without the full-screen mode prompts next), the cursor shown, the cursor keys in their
+// usual mode, the full screen left, the user's settings back. The last row changes with
+// the window, so this is made again after each change.
+void prepareReset(int rows) {
+  std::array<char, 512> sequence{};
   std::size_t length = 0;
   append(sequence, length, terminalString(TerminalCapability::ExitAttributes));
-  append(sequence, length, terminalString(TerminalCapability::CursorAddress, LINES - 1, 0));
+  append(sequence, length, terminalString(TerminalCapability::OriginalColors));
+  append(sequence, length, terminalString(TerminalCapability::CursorAddress, std::max(rows, 1) - 1, 0));
+  append(sequence, length, terminalString(TerminalCapability::ClearToLineEnd));
   append(sequence, length, terminalString(TerminalCapability::CursorNormal));
-  append(sequence, length, std::string_view(giveBackExtras.data(), giveBackLength));
+  append(sequence, length, terminalString(TerminalCapability::KeypadOff));
   append(sequence, length, terminalString(TerminalCapability::ExitFullScreen));
+  append(sequence, length, giveBackExtras);
   // A signal that comes meanwhile finds a shorter reset rather than a half-made one.
   resetLength = 0;
   resetSequence = sequence;
   resetLength = length;
+}
+
+// Raw mode, as curses' raw(), noecho() and nonl() make it: Ctrl+C, Ctrl+S, Ctrl+Q and
+// Ctrl+Z arrive as keys, Enter as a carriage return, and no line feed the writer sends
+// becomes CR LF.
+struct termios rawModes(const struct termios& modes) {
+  struct termios raw = modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
 }
 
 // Inside tmux or screen a sequence for the terminal around them goes in their passthrough
@@ -166,30 +185,23 @@ std::string forTheOuterTerminal(std::string_view sequence) {
   return {};
 }
 
-// The extras for this terminal: the Alt setting where the terminal is of xterm's family,
-// the cursor shape where the terminal can set it and set it back.
-void prepareExtras() {
-  takeOverExtras = forTheOuterTerminal(AltSendsEscapeOn);
-  std::string giveBack = forTheOuterTerminal(AltSendsEscapeBack);
-  const char* shapeReset = terminalString(TerminalCapability::CursorStyleReset);
+// What taking the terminal sends: the full screen, the character sets as the writer
+// expects them (the normal one in use), the whole window scrolling and insert mode off,
+// whatever an earlier program left; then the Alt setting where the terminal is of xterm's
+// family and the cursor shape where the terminal can set it and set it back.
+void prepareTakeOver(int rows) {
+  takeOverSequence = terminalString(TerminalCapability::EnterFullScreen);
+  takeOverSequence += terminalString(TerminalCapability::CharacterSets);
+  takeOverSequence += terminalString(TerminalCapability::ScrollRegion, 0, std::max(rows, 1) - 1);
+  takeOverSequence += terminalString(TerminalCapability::ExitInsertMode);
+  takeOverSequence += forTheOuterTerminal(AltSendsEscapeOn);
+  giveBackExtras = forTheOuterTerminal(AltSendsEscapeBack);
+  const std::string shapeReset = terminalString(TerminalCapability::CursorStyleReset);
   const std::string shape = terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
-  if (shapeReset != nullptr && !shape.empty()) {
-    takeOverExtras += shape;
-    giveBack += shapeReset;
+  if (!shapeReset.empty() && !shape.empty()) {
+    takeOverSequence += shape;
+    giveBackExtras += shapeReset;
   }
-  giveBackLength = 0;
-  append(giveBackExtras, giveBackLength, giveBack);
-}
-
-// The terminal back as it was, from inside a signal handler: write(2) and tcsetattr only.
-void leaveCursesModeFromSignal() {
-  if (inCursesMode == 0) return;
-  inCursesMode = 0;
-  const int savedErrno = errno;
-  // Modes first: once the reset sequences show, the terminal is already back in line mode.
-  if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &startModes);
-  writeAll(STDOUT_FILENO, resetSequence.data(), resetLength);
-  errno = savedErrno;
 }
 
 void setDefaultAction(int signalNumber) {
@@ -200,7 +212,7 @@ void setDefaultAction(int signalNumber) {
 }
 
 void onSignal(int signalNumber, siginfo_t* info, void*) {
-  leaveCursesModeFromSignal();
+  leaveProgramMode();
   for (const int ending : EndingSignals) {
     if (ending != signalNumber) continue;
     // Blocked while this handler runs, the signal ends the process once it returns.
@@ -221,14 +233,16 @@ void onSignal(int signalNumber, siginfo_t* info, void*) {
 }
 
 [[noreturn]] void onTerminate() {
-  leaveCursesMode();
+  leaveProgramMode();
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();
 }
 
-void onExit() { leaveCursesMode(); }
+void onExit() { leaveProgramMode(); }
 
 void onStopSignal(int) { stopRequested = 1; }
+
+void onResizeSignal(int) { resizeRequested = 1; }
 
 // The job can be stopped and continued where a job-control shell started it: SIGTSTP is
 // not ignored (nohup, a shell without job control), and the process is no session leader,
@@ -283,7 +297,6 @@ void installHandlers() {
       failToInstall(strsignal(CrashSignals[crash]));
     }
   }
-  // Before curses starts, which would put its own handler in place of the default one.
   if (sigaction(SIGTSTP, nullptr, &previousStop) != 0) {
     undo();
     failToInstall(strsignal(SIGTSTP));
@@ -297,6 +310,15 @@ void installHandlers() {
       failToInstall(strsignal(SIGTSTP));
     }
     stopHandlerInstalled = true;
+  }
+  struct sigaction resize {};
+  resize.sa_handler = onResizeSignal;
+  sigemptyset(&resize.sa_mask);
+  if (sigaction(SIGWINCH, &resize, &previousResize) != 0) {
+    undo();
+    if (stopHandlerInstalled) sigaction(SIGTSTP, &previousStop, nullptr);
+    stopHandlerInstalled = false;
+    failToInstall(strsignal(SIGWINCH));
   }
   previousTerminate = std::set_terminate(onTerminate);
   handlersInstalled = true;
@@ -312,6 +334,7 @@ void removeHandlers() {
   }
   if (stopHandlerInstalled) sigaction(SIGTSTP, &previousStop, nullptr);
   stopHandlerInstalled = false;
+  sigaction(SIGWINCH, &previousResize, nullptr);
   std::set_terminate(previousTerminate);
   handlersInstalled = false;
 }
@@ -321,11 +344,42 @@ int milliseconds(std::chrono::steady_clock::duration duration) {
 }
 
 // A character the terminal can show in one cell; anything else shows as "?".
-wchar_t displayable(char32_t c) {
-  const auto wide = static_cast<wchar_t>(c);
-  if (c >= U' ' && c < 0x7F) return wide;  // most of the screen, without asking the locale
-  if (c < 0x20 || c > 0x10FFFF || wcwidth(wide) != 1) return L'?';
-  return wide;
+char32_t displayable(char32_t c) {
+  if (c >= U' ' && c < 0x7F) return c;  // most of the screen, without asking the locale
+  if (c < 0x20 || c > 0x10FFFF || wcwidth(static_cast<wchar_t>(c)) != 1) return U'?';
+  return c;
+}
+
+// A character in the bytes of a locale that is not UTF-8; "?" where it has none.
+std::string localeBytes(char32_t c) {
+  std::mbstate_t state{};
+  std::array<char, 16> bytes{};
+  const std::size_t length = wcrtomb(bytes.data(), static_cast<wchar_t>(c), &state);
+  if (length == static_cast<std::size_t>(-1) || length > bytes.size()) return "?";
+  return std::string(bytes.data(), length);
+}
+
+// The window's size as the terminal tells it; where it cannot, LINES and COLUMNS, then
+// the description's.
+void windowSize(int& rows, int& columns) {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return;
+  }
+  auto fromEnvironment = [](const char* name, int described) {
+    const char* text = std::getenv(name);
+    const int value = text != nullptr ? std::atoi(text) : 0;
+    return value > 0 ? value : described;
+  };
+  rows = fromEnvironment("LINES", describedLines());
+  columns = fromEnvironment("COLUMNS", describedColumns());
+}
+
+void sleepMs(int ms) {
+  const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
 }
 
 // The plain C locale, which is what no locale setting at all gives, knows ASCII alone,
@@ -366,7 +420,7 @@ short inputEvents(int timeoutMs) {
 // The input is gone for good (the terminal hung up, or its end of file came): the program
 // ends as a hang-up ends it, with the terminal given back and nothing saved.
 [[noreturn]] void endAsHungUp() {
-  leaveCursesMode();
+  leaveProgramMode();
   setDefaultAction(SIGHUP);
   sigset_t hangUp;
   sigemptyset(&hangUp);
@@ -382,12 +436,12 @@ CursesTerminal::CursesTerminal() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     throw std::runtime_error("standard input and output must be a terminal");
   }
-  if (inCursesMode != 0 || handlersInstalled) {
+  if (inProgramMode != 0 || handlersInstalled) {
     throw std::runtime_error("the terminal is already in use");
   }
-  // Only the character type matters here (UTF-8 keys, character widths, curses' wide
-  // output): numbers, dates and messages are the program's own. Each further category
-  // costs files to read at every start.
+  // Only the character type matters here (UTF-8 keys and output, character widths):
+  // numbers, dates and messages are the program's own. Each further category costs files
+  // to read at every start.
   std::setlocale(LC_CTYPE, "");
   useUtf8WhereNoLocaleIsSet();
   utf8Input_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
@@ -398,47 +452,27 @@ CursesTerminal::CursesTerminal() {
     throw std::runtime_error("TERM is not set; it must name the type of the terminal, "
                              "such as xterm-256color");
   }
-  installHandlers();
-  jobControl_ = stopHandlerInstalled;
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    removeHandlers();
-    const char* type = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") +
-                             (type != nullptr ? type : "") + "\"");
+  std::string problem;
+  if (!loadTerminalDescription(problem)) {
+    throw std::runtime_error(std::string("cannot use the terminal type \"") + typeName + "\": " +
+                             problem);
   }
   // A terminal that cannot place the cursor (TERM=dumb) would show a jumble of the screen.
-  if (terminalString(TerminalCapability::CursorAddress) == nullptr) {
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    removeHandlers();
-    const char* type = std::getenv("TERM");
-    throw std::runtime_error(std::string("the terminal type \"") + (type != nullptr ? type : "") +
+  if (terminalString(TerminalCapability::CursorAddress, 0, 0).empty()) {
+    throw std::runtime_error(std::string("the terminal type \"") + typeName +
                              "\" cannot place the cursor; a full-screen terminal is needed");
   }
-  set_term(screen_);
+  TerminalControls controls = terminalControls();
+  if (!utf8Input_) controls.characterBytes = localeBytes;
+  writer_ = std::make_unique<ScreenWriter>(std::move(controls));
+  installHandlers();
+  jobControl_ = stopHandlerInstalled;
+  programModes = rawModes(startModes);
   // Sent at once, before the screen is set up, so that no mouse report or paste marker of
   // an earlier program comes in meanwhile; only to a terminal known to be usable, where
   // they cannot show as stray characters before a refusal.
-  writeAll(STDOUT_FILENO, StartResets.data(), StartResets.size());
-  prepareExtras();
-  prepareSignalReset();
-  writeAll(STDOUT_FILENO, takeOverExtras.data(), takeOverExtras.size());
-  inCursesMode = 1;
-
-  // Raw mode: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys (Ctrl+Z then stops the job
-  // by the program's own path). The decoder reads the escape sequences itself, so the
-  // keypad stays off and the cursor-key mode never matters. No meta(): its smm would make
-  // xterm send Alt+x as "ø"; curses keeps the eighth bit of a byte on an 8-bit line anyway.
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);
-  set_escdelay(escapeWindowMs_);
-  setUpColors();
-
-  tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
+  writeAll(StartResets);
+  takeTerminal();
   // The screen itself comes with the first present(): an empty one drawn now would only
   // be sent before the first real one, while the start-up reads the robot files.
   if (tooSmall_) showSizeNotice();
@@ -447,27 +481,35 @@ CursesTerminal::CursesTerminal() {
 CursesTerminal::~CursesTerminal() {
   restore();
   removeHandlers();
-  if (screen_ != nullptr) delscreen(screen_);
+}
+
+void CursesTerminal::readWindowSize() {
+  windowSize(rows_, columns_);
+  tooSmall_ = rows_ < MinimumRows || columns_ < TextScreen::Columns;
+}
+
+void CursesTerminal::takeTerminal() {
+  readWindowSize();
+  prepareTakeOver(rows_);
+  prepareReset(rows_);
+  if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &programModes);
+  writeAll(takeOverSequence);
+  inProgramMode = 1;
+  // Whatever the terminal showed, the next frame clears it and draws everything anew.
+  writer_->forget();
 }
 
 void CursesTerminal::restore() {
-  if (inCursesMode != 0 && bellWanted_) {
-    beep();
+  if (inProgramMode != 0 && bellWanted_) {
+    writeAll(terminalString(TerminalCapability::Bell));
     bellWanted_ = false;
   }
-  leaveCursesMode();
-  cursorShown_ = -1;
+  leaveProgramMode();
 }
 
 bool CursesTerminal::takeOverAgainIfRestored() {
-  if (inCursesMode != 0) return false;
-  writeAll(STDOUT_FILENO, takeOverExtras.data(), takeOverExtras.size());
-  inCursesMode = 1;
-  // The next refresh switches the terminal back to the program's modes; everything on
-  // it is drawn anew.
-  redrawAll_ = true;
-  cursorShown_ = -1;
-  clearok(curscr, TRUE);
+  if (inProgramMode != 0) return false;
+  takeTerminal();
   return true;
 }
 
@@ -489,8 +531,9 @@ void CursesTerminal::suspend() {
   sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
   kill(0, SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
-  // Continued: the program's modes again, and everything drawn anew, for the shell has
-  // written over the screen meanwhile.
+  // Continued: the program's modes again, the window measured again (it may have changed
+  // meanwhile), and everything drawn anew, for the shell has written over the screen.
+  resizeRequested = 0;
   if (takeOverAgainIfRestored()) showAgain();
 }
 
@@ -500,19 +543,6 @@ void CursesTerminal::showAgain() {
   } else {
     draw();
   }
-}
-
-void CursesTerminal::setUpColors() {
-  if (!has_colors() || start_color() == ERR) return;
-  colors_ = true;
-  boldForBright_ = COLORS < 16 || COLOR_PAIRS < 17;
-  const int pairs = boldForBright_ ? 8 : 16;
-  for (int pc = 0; pc < pairs; ++pc) {
-    const short foreground = static_cast<short>(AnsiOfPcColor[pc & 7] + (pc >= 8 ? 8 : 0));
-    init_pair(static_cast<short>(pc + 1), foreground, COLOR_BLACK);
-  }
-  // Blank space outside the 80 x 25 screen is grey on black like the screen itself.
-  bkgdset(' ' | COLOR_PAIR(7 + 1));
 }
 
 void CursesTerminal::present(const TextScreen& screen) {
@@ -526,55 +556,25 @@ void CursesTerminal::present(const TextScreen& screen) {
   if (!tooSmall_ || tookOver) showAgain();
 }
 
+void CursesTerminal::send(const Frame& frame) { writeAll(writer_->update(frame)); }
+
+// The window: the PC screen at the top left (its rows that fit), grey blanks around it,
+// the key panel right of it where there is room.
 void CursesTerminal::draw() {
-  if (redrawAll_) {
-    erase();
-    keyPanelDue_ = true;
-  }
-  const int rows = wanted_ == nullptr ? 0 : std::min(LINES, TextScreen::Rows);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < TextScreen::Columns; ++column) {
-      const ScreenCell& cell = wanted_->cell(row + 1, column + 1);
-      ScreenCell& shown = drawn_[row][column];
-      // After erase() every cell is a grey blank already.
-      if (redrawAll_ ? cell == ScreenCell{} : cell == shown) {
-        shown = cell;
-        continue;
-      }
-      drawCell(row, column, cell);
-      shown = cell;
+  Frame frame(rows_, columns_);
+  const int rows = wanted_ == nullptr ? 0 : std::min(rows_, TextScreen::Rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      const ScreenCell& cell = wanted_->cell(row, column);
+      frame.at(row, column) = ScreenCell{displayable(cell.character), cell.color};
     }
   }
-  redrawAll_ = false;
-  if (keyPanelDue_) drawKeyPanel();
-  placeCursor();
-  refresh();
-}
-
-void CursesTerminal::drawCell(int row, int column, const ScreenCell& cell) {
-  const int pc = cell.color & 15;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-  if (colors_) pair = static_cast<short>((boldForBright_ ? (pc & 7) : pc) + 1);
-  if (pc >= 8 && (boldForBright_ || !colors_)) attributes |= A_BOLD;
-  if ((cell.color & 16) != 0) attributes |= A_BLINK;
-  const wchar_t text[2] = {displayable(cell.character), L'\0'};
-  cchar_t styled{};
-  setcchar(&styled, text, attributes, pair, nullptr);
-  // Writing the bottom right cell reports an error because the cursor cannot move on;
-  // the cell is written all the same.
-  mvadd_wch(row, column, &styled);
-}
-
-void CursesTerminal::placeCursor() {
+  drawKeyPanel(frame);
   // Row 25 is off screen in a window of 24 rows: the cursor hides rather than stray.
-  const bool visible = cursorVisible_ && cursorRow_ <= LINES;
-  if (visible) move(cursorRow_ - 1, cursorColumn_ - 1);
-  if (cursorShown_ != (visible ? 1 : 0)) {
-    curs_set(visible ? 1 : 0);
-    cursorShown_ = visible ? 1 : 0;
-  }
-  leaveok(stdscr, visible ? FALSE : TRUE);
+  frame.cursorVisible = wanted_ != nullptr && cursorVisible_ && cursorRow_ <= rows_;
+  frame.cursorRow = cursorRow_;
+  frame.cursorColumn = cursorColumn_;
+  send(frame);
 }
 
 namespace {
@@ -610,56 +610,48 @@ std::vector<std::string> sizeNoticeLines(int width, int columns, int rows) {
 }  // namespace
 
 void CursesTerminal::showSizeNotice() {
-  erase();
-  const std::vector<std::string> lines = sizeNoticeLines(std::max(COLS, 1), COLS, LINES);
-  const int shown = std::min(static_cast<int>(lines.size()), std::max(LINES, 0));
-  const int top = std::max(0, (LINES - shown) / 2);
+  if (rows_ <= 0 || columns_ <= 0) return;
+  Frame frame(rows_, columns_);
+  const std::vector<std::string> lines = sizeNoticeLines(std::max(columns_, 1), columns_, rows_);
+  const int shown = std::min(static_cast<int>(lines.size()), rows_);
+  const int top = std::max(0, (rows_ - shown) / 2);
   for (int i = 0; i < shown; ++i) {
     const std::string& text = lines[static_cast<std::size_t>(i)];
-    const int left = std::max(0, (COLS - static_cast<int>(text.size())) / 2);
-    mvaddstr(top + i, left, text.c_str());
+    const int left = std::max(0, (columns_ - static_cast<int>(text.size())) / 2);
+    for (std::size_t c = 0; c < text.size(); ++c) {
+      frame.at(top + i + 1, left + static_cast<int>(c) + 1).character =
+          static_cast<unsigned char>(text[c]);
+    }
   }
-  if (cursorShown_ != 0) {
-    curs_set(0);
-    cursorShown_ = 0;
-  }
-  leaveok(stdscr, TRUE);
-  refresh();
+  send(frame);
 }
 
 void CursesTerminal::settleResize() {
   const Clock::time_point start = Clock::now();
   Clock::time_point quietSince = start;
+  resizeRequested = 0;
   while (milliseconds(Clock::now() - start) < ResizeLongestWaitMs) {
     const int left = ResizeQuietMs - milliseconds(Clock::now() - quietSince);
     if (left <= 0) break;
-    // The wait goes around curses, which would repaint its resized window each time.
     struct pollfd input {};
     input.fd = STDIN_FILENO;
     input.events = POLLIN;
     const int ready = poll(&input, 1, left);
     if (ready > 0) break;  // a key (or the end of the input): read next, after the redraw
-    if (ready == 0 || errno != EINTR) continue;
-    // A signal, most likely the next size change: curses takes it in. Marked untouched,
-    // the resized window is not repainted on the way; the redraw below does it all.
-    untouchwin(stdscr);
-    wtimeout(stdscr, 0);
-    const int next = wgetch(stdscr);
-    if (next == KEY_RESIZE) {
+    if (resizeRequested != 0) {
+      // The next size change of a burst.
+      resizeRequested = 0;
       quietSince = Clock::now();
-    } else if (next != ERR) {
-      ungetch(next);
-      break;
     }
   }
   onResize();
 }
 
 void CursesTerminal::onResize() {
-  tooSmall_ = LINES < MinimumRows || COLS < TextScreen::Columns;
-  prepareSignalReset();
-  redrawAll_ = true;
-  clearok(curscr, TRUE);
+  readWindowSize();
+  prepareReset(rows_);
+  // The terminal may have cut or moved what it showed: all of it is drawn anew.
+  writer_->forget();
   showAgain();
 }
 
@@ -675,67 +667,53 @@ void CursesTerminal::hold(std::vector<KeyText> keys) {
   }
 }
 
-// A size change (SIGWINCH, which curses takes in) or a stop request (SIGTSTP) that comes
-// just before a wait starts must not wait for the next key: the two signals are held back
-// from the look at what is there until the wait, which lets them in as it begins, and a
-// signal then ends the wait at once. Returns what curses has then: a byte, KEY_RESIZE, or
-// ERR when the time ran out.
-int CursesTerminal::waitAndRead(int timeoutMs) {
-  wtimeout(stdscr, 0);
-  if (timeoutMs == 0) return wgetch(stdscr);
+// A size change (SIGWINCH) or a stop request (SIGTSTP) that comes just before a wait
+// starts must not wait for the next key: the two signals are held back from the look at
+// the flags until the wait, which lets them in as it begins, and a signal then ends the
+// wait at once.
+short CursesTerminal::waitForInput(int timeoutMs) {
   sigset_t held;
   sigset_t before;
   sigemptyset(&held);
   sigaddset(&held, SIGWINCH);
   sigaddset(&held, SIGTSTP);
   sigprocmask(SIG_BLOCK, &held, &before);
-  int result = wgetch(stdscr);
-  if (result == ERR && stopRequested == 0 && !stopWanted_) {
+  short events = 0;
+  if (resizeRequested == 0 && stopRequested == 0 && !stopWanted_) {
     struct pollfd input {};
     input.fd = STDIN_FILENO;
     input.events = POLLIN;
     const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &before);
-    result = wgetch(stdscr);
+    if (ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &before) > 0) events = input.revents;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  return result;
+  return events;
 }
 
-// Bytes are read one by one and put together here rather than by get_wch: after one
-// malformed byte, get_wch swallows everything up to its buffer's length.
-bool CursesTerminal::readByte(int timeoutMs) {
+bool CursesTerminal::readBytes(int timeoutMs) {
   const Clock::time_point start = Clock::now();
-  const int result = waitAndRead(timeoutMs);
-  if (result == KEY_RESIZE) {
+  const short events = waitForInput(timeoutMs);
+  if (resizeRequested != 0) {
     settleResize();
     return false;
   }
-  if (result >= 0 && result <= 0xFF) {
-    feedByte(static_cast<std::uint8_t>(result));
-    return true;
-  }
-  if (result != ERR) return false;  // no other key codes come with the keypad off
-  // No byte: the time ran out, a signal came, or the input has ended or failed; curses
-  // tells these apart no further, so look at the input itself.
-  const short events = inputEvents(0);
-  if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) endAsHungUp();
   if ((events & POLLIN) != 0) {
-    // Readable, yet curses got nothing: a byte that came just now, or the end of file.
-    unsigned char byte = 0;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got == 1) {
-      feedByte(byte);
+    std::array<unsigned char, ReadChunk> bytes{};
+    const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (got > 0) {
+      for (ssize_t i = 0; i < got; ++i) feedByte(bytes[static_cast<std::size_t>(i)]);
       return true;
     }
     if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) endAsHungUp();
+  } else if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    endAsHungUp();
   }
   // A wait cut short never turns into a spin on a terminal that keeps failing.
   const int waited = milliseconds(Clock::now() - start);
-  if (timeoutMs < 0) {
-    napms(10);
-  } else if (waited < timeoutMs) {
-    napms(std::min(10, timeoutMs - waited));
+  if (events != 0 && timeoutMs < 0) {
+    sleepMs(10);
+  } else if (events != 0 && waited < timeoutMs) {
+    sleepMs(std::min(10, timeoutMs - waited));
   }
   return false;
 }
@@ -758,7 +736,7 @@ bool CursesTerminal::inputWaiting(int withinMs) const {
 void CursesTerminal::ringWantedBell() {
   if (!bellWanted_ || inputWaiting(BellQuietMs)) return;
   bellWanted_ = false;
-  beep();
+  writeAll(terminalString(TerminalCapability::Bell));
 }
 
 KeyText CursesTerminal::readKey(int timeoutMs) {
@@ -776,7 +754,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
       // The rest of a character or an escape sequence gets its window even when the
       // caller's time is up; bytes that are in already are taken even when it has passed.
       const int left = escapeWindowMs_ - milliseconds(Clock::now() - lastCharacter_);
-      if (!readByte(std::max(left, 0)) &&
+      if (!readBytes(std::max(left, 0)) &&
           milliseconds(Clock::now() - lastCharacter_) >= escapeWindowMs_) {
         for (const char32_t character : assembler_.flush()) hold(decoder_.feed(character));
         hold(decoder_.timeout());
@@ -786,7 +764,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
     ringWantedBell();
-    readByte(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
+    readBytes(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
   }
 }
 

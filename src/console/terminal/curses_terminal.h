@@ -1,17 +1,19 @@
-// The real terminal: shows the TextScreen with ncurses, reads keys through the KeyDecoder,
-// and gives the terminal back as it found it on every way out of the program.
+// The real terminal: shows the TextScreen through our own screen writer over the terminal's
+// description (ncurses' terminfo layer; curses' own screen is not used), reads keys through
+// the KeyDecoder, and gives the terminal back as it found it on every way out of the program.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/key_panel.h"
+#include "console/terminal/screen_writer.h"
 #include "console/terminal/terminal.h"
 #include "console/terminal/text_screen.h"
-
-struct screen;  // ncurses' SCREEN, kept out of this header
 
 class CursesTerminal : public Terminal {
  public:
@@ -34,10 +36,11 @@ class CursesTerminal : public Terminal {
   void restore();
 
  private:
-  using Cells = std::array<std::array<ScreenCell, TextScreen::Columns>, TextScreen::Rows>;
   using Clock = std::chrono::steady_clock;
 
-  void setUpColors();
+  // Raw keys, the full screen, the cursor shape and the Alt setting; the window's size.
+  void takeTerminal();
+  void readWindowSize();
   // After restore(): back to the program's modes, with everything to be drawn anew.
   bool takeOverAgainIfRestored();
   // Gives the terminal back, stops the job and, once it is continued, takes the terminal
@@ -49,17 +52,18 @@ class CursesTerminal : public Terminal {
   void settleResize();
   void onResize();
   void draw();
-  void drawCell(int row, int column, const ScreenCell& cell);
-  void placeCursor();
   void showSizeNotice();
+  // The frame through the writer, out to the terminal.
+  void send(const Frame& frame);
   // The key panel right of the screen when the window has room for it (curses_key_panel.cpp).
-  void drawKeyPanel();
+  void drawKeyPanel(Frame& frame) const;
   void hold(std::vector<KeyText> keys);
-  // Waits at most timeoutMs (negative: without limit) for one byte and feeds it to the
-  // decoders; false when none came.
-  // Ends the program as a hang-up does when the input has ended or failed.
-  int waitAndRead(int timeoutMs);
-  bool readByte(int timeoutMs);
+  // Waits at most timeoutMs (negative: without limit) for input, a size change or a stop
+  // request; the input's poll events, 0 when none came.
+  short waitForInput(int timeoutMs);
+  // Waits at most timeoutMs for bytes and feeds what came to the decoders; false when none
+  // came. Ends the program as a hang-up does when the input has ended or failed.
+  bool readBytes(int timeoutMs);
   void feedByte(std::uint8_t byte);
   // Whether a key is held or bytes are in, or come within withinMs.
   bool inputWaiting(int withinMs) const;
@@ -67,27 +71,21 @@ class CursesTerminal : public Terminal {
   void ringWantedBell();
   bool inputPending() const { return assembler_.pending() || decoder_.pending(); }
 
-  screen* screen_ = nullptr;
-  bool boldForBright_ = false;
-  bool colors_ = false;
+  std::unique_ptr<ScreenWriter> writer_;
+  int rows_ = 0;
+  int columns_ = 0;
 
-  // The screen as last presented, and what the terminal shows of it.
-  // The console keeps its screen for the whole run, so it is read again, not copied, when
-  // the window changes size or the terminal is taken over again.
+  // The screen as last presented. The console keeps its screen for the whole run, so it is
+  // read again, not copied, when the window changes size or the terminal is taken over again.
   const TextScreen* wanted_ = nullptr;
-  Cells drawn_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool cursorVisible_ = false;
-  int cursorShown_ = -1;  // the visibility last sent; -1 before the first
-  bool redrawAll_ = true;
   bool tooSmall_ = false;
 
-  // The key panel's rows, and whether they still have to be drawn: only when they change or
-  // the whole window is drawn anew, never for a key that leaves them as they are.
+  // The key panel's rows; the writer sends them only when they change.
   std::vector<KeyPanelRow> keyPanelRows_;
   bool keyPanelEnabled_ = true;
-  bool keyPanelDue_ = true;
 
   // Input bytes become characters through the assembler in a UTF-8 locale, through the
   // locale's single-byte table otherwise.
