@@ -64,7 +64,7 @@ class GridEditor : public E2eTest {
 
 TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
   writeWorkspace(2);
-  EditorProcess& editor = startEditor();
+  EditorProcess& editor = startEditor({}, {ColorTerminal});
   ASSERT_NO_FATAL_FAILURE(openGrid(editor, 2, 2));
   ASSERT_TRUE(editor.waitForRow(DescriptionRow, "IF: OBSTACLE 'F' (Y=D)"));
 
@@ -120,7 +120,7 @@ TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
 
 TEST_F(GridEditor, DirectInputWithTheCursorBlockKeysAndAnUnknownCode) {
   writeWorkspace(2);
-  EditorProcess& editor = startEditor();
+  EditorProcess& editor = startEditor({}, {ColorTerminal});
   ASSERT_NO_FATAL_FAILURE(openGrid(editor, 1, 1));
   ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
 

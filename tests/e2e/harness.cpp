@@ -88,7 +88,9 @@ std::vector<std::string> childEnvironment(const Environment& changes) {
     }
     env.emplace_back(item);
   }
-  env.emplace_back("TERM=xterm-256color");
+  // ZOZIZAVI_E2E_TERM runs the whole suite under another terminal type.
+  const char* type = std::getenv("ZOZIZAVI_E2E_TERM");
+  env.emplace_back(std::string("TERM=") + (type != nullptr && *type != '\0' ? type : "xterm-256color"));
   env.emplace_back("ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1");
   env.emplace_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
   env.emplace_back("LSAN_OPTIONS=print_suppressions=0");

@@ -87,6 +87,11 @@ struct WindowSize {
 // ({"TERM=xterm"} for a terminal of eight colours, {"LANG", "LC_ALL"} for no locale).
 using Environment = std::vector<std::string>;
 
+// The terminal type of the scenarios that check what only some terminals have (colours,
+// the alternate screen, xterm's own settings), whatever type the suite runs under: the
+// harness's default, set as ZOZIZAVI_E2E_TERM chooses another for the rest.
+inline const std::string ColorTerminal = "TERM=xterm-256color";
+
 // One run of a program under a pseudo-terminal. The child is killed when the object goes.
 class EditorProcess {
  public:

@@ -99,7 +99,7 @@ TEST_F(KeyPanel, EachScreenNamesItsKeysInAWideWindow) {
   writeWorkspace(1);
   for (const PanelCase& c : cases) {
     SCOPED_TRACE(c.screen);
-    EditorProcess& editor = startEditor({}, {}, Wide);
+    EditorProcess& editor = startEditor({}, {ColorTerminal}, Wide);
     ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, ChoiceRow) == "CHOICE?"; }, "the menu"));
     editor.type(c.keys);
     ASSERT_TRUE(editor.waitUntil([&] { return panelShowsAll(editor, c.named); }, "the panel"))

@@ -134,7 +134,7 @@ TEST_F(KeysSafety, AnEndingSignalGivesTheTerminalBack) {
   for (const int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signalNumber);
     writeWorkspace(1);
-    EditorProcess& editor = startEditor();
+    EditorProcess& editor = startEditor({}, {ColorTerminal});
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     ASSERT_TRUE(editor.alternateScreen());
     EXPECT_FALSE(editor.lineModeOn());

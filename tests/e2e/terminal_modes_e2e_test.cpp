@@ -20,7 +20,7 @@
 namespace e2e {
 namespace {
 
-// xterm-256color, the harness's terminal type: Ss and Se set the cursor style.
+// xterm-256color, the type these scenarios run under: Ss and Se set the cursor style.
 constexpr std::string_view AltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view AltSendsEscapeBack = "\x1b[?1036r";
 constexpr std::string_view BlinkingUnderline = "\x1b[3 q";
@@ -59,7 +59,7 @@ TEST_F(TerminalModes, EveryWayOutGivesBackTheAltSettingAndTheCursorShape) {
   for (const WayOut& wayOut : waysOut) {
     SCOPED_TRACE(wayOut.name);
     writeWorkspace(1);
-    EditorProcess& editor = startEditor();
+    EditorProcess& editor = startEditor({}, {ColorTerminal});
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     const std::string start = editor.output();
     EXPECT_TRUE(holds(start, AltSendsEscapeOn));
@@ -87,7 +87,7 @@ TEST_F(TerminalModes, EveryWayOutGivesBackTheAltSettingAndTheCursorShape) {
 // was taken.
 TEST_F(TerminalModes, TheStartUpTrapGivesTheSettingsBack) {
   writeFile("ZARVDAT1.DAT", defaultRobotRecord());
-  EditorProcess& editor = startEditor();
+  EditorProcess& editor = startEditor({}, {ColorTerminal});
   ASSERT_TRUE(editor.waitForRow(4, "EXITING PROGRAM..."));
   editor.typeChar(U'x');
   EXPECT_EQ(editor.waitForExit(), 1);
@@ -127,8 +127,7 @@ class JobControl : public E2eTest {
     shell_ = std::make_unique<EditorProcess>(
         // Its prompt and job reports go to standard error: onto the terminal with them.
         "/bin/bash", std::vector<std::string>{"-c", "exec bash --norc --noprofile -i 2>&1"},
-        folder(),
-        folder().parent_path() / "shell-stderr.txt");
+        folder(), folder().parent_path() / "shell-stderr.txt", Environment{ColorTerminal});
     return *shell_;
   }
 
@@ -221,7 +220,7 @@ TEST_F(JobControl, WithoutJobControlCtrlZIsAKey) {
   }
   {
     SCOPED_TRACE("no job control");
-    EditorProcess& editor = startEditor();
+    EditorProcess& editor = startEditor({}, {ColorTerminal});
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     editor.typeChar(U'z', Ctrl);
     ASSERT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "the bell"));

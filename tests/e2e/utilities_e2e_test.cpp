@@ -32,7 +32,7 @@ class Utilities : public E2eTest {
 
 TEST_F(Utilities, HardwareScreenShowsTheWeightAndTheYellowMarkerAndKeepsTheChanges) {
   writeWorkspace(2);
-  EditorProcess& editor = startEditor();
+  EditorProcess& editor = startEditor({}, {ColorTerminal});
   ASSERT_NO_FATAL_FAILURE(choose(editor, 5));
   ASSERT_TRUE(editor.waitForRow(16, "FOR WHICH ROBOT?"));
   editor.typeLine("2");

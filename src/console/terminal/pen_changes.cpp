@@ -15,7 +15,6 @@ constexpr int BlinkBit = 16;
 // Looks kept: 17 foregrounds (none, 0 to 15) times bold times blink; pens are those
 // looks known, or unknown.
 constexpr int LookCount = 17 * 4;
-constexpr int PenCount = LookCount + 1;
 
 int indexOf(const CellLook& look) {
   return (look.foreground + 1) * 4 + (look.bold ? 2 : 0) + (look.blink ? 1 : 0);
@@ -84,7 +83,7 @@ CellLook lookOf(std::uint8_t pcColor, const ColorScheme& scheme) {
 }
 
 PenChanges::PenChanges(const TerminalControls& controls)
-    : controls_(controls), scheme_(colorSchemeOf(controls)), kept_(PenCount * LookCount) {
+    : controls_(controls), scheme_(colorSchemeOf(controls)), kept_() {
   const std::optional<std::string> reset = resetParameterOf(controls.exitAttributes);
   const std::optional<std::string> bold = sgrParameters(controls.bold);
   const std::optional<std::string> blink = sgrParameters(controls.blink);
@@ -113,15 +112,13 @@ PenChanges::PenChanges(const TerminalControls& controls)
 }
 
 const std::string& PenChanges::change(const Pen& pen, const CellLook& look) {
-  std::optional<std::string>& kept =
-      kept_[static_cast<std::size_t>(indexOf(pen) * LookCount + indexOf(look))];
-  if (!kept) {
-    std::string best = separateChange(pen, look);
-    const std::optional<std::string> combined = combinedChange(pen, look);
-    if (combined && combined->size() < best.size()) best = *combined;
-    kept = std::move(best);
-  }
-  return *kept;
+  const int key = indexOf(pen) * LookCount + indexOf(look);
+  const auto found = kept_.find(key);
+  if (found != kept_.end()) return found->second;
+  std::string best = separateChange(pen, look);
+  const std::optional<std::string> combined = combinedChange(pen, look);
+  if (combined && combined->size() < best.size()) best = *combined;
+  return kept_.emplace(key, std::move(best)).first->second;
 }
 
 std::string PenChanges::separateChange(const Pen& pen, const CellLook& look) const {

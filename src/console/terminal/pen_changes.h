@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/terminal/terminal_controls.h"
@@ -64,5 +65,6 @@ class PenChanges {
   std::string blinkParameter_;
   std::vector<std::string> foregroundParameters_;
   std::string blackParameter_;
-  std::vector<std::optional<std::string>> kept_;
+  // The changes worked out so far, by pen and look: a screen uses a handful.
+  std::unordered_map<int, std::string> kept_;
 };

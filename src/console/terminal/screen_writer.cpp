@@ -11,7 +11,7 @@ namespace {
 
 // Up to this many runs the writer tries every order (a grid move has four or five); a
 // larger change goes row by row, where the order matters little.
-constexpr std::size_t MaxOrderedRuns = 10;
+constexpr std::size_t MaxOrderedRuns = 7;
 constexpr int Unreached = INT_MAX / 2;
 constexpr std::uint8_t Grey = 7;
 
