@@ -1,0 +1,314 @@
+// The screen writer over a terminal described by hand: the colours as the PC's map onto the
+// terminal's, the shortest pen change, the cheapest cursor motion, only the changed cells,
+// the cheapest order of the changed runs, and forms the writer falls back to where the
+// description lacks the cheaper ones.
+#include "console/terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+
+// xterm as its description has it, with 8 colours or 256.
+TerminalControls xtermControls(int colors = 8) {
+  TerminalControls c;
+  c.cursorAddress = [](int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  };
+  c.columnAddress = [](int column) { return csi(column + 1, 'G'); };
+  c.rowAddress = [](int row) { return csi(row + 1, 'd'); };
+  c.cursorRightBy = [](int n) { return csi(n, 'C'); };
+  c.cursorLeftBy = [](int n) { return csi(n, 'D'); };
+  c.cursorUpBy = [](int n) { return csi(n, 'A'); };
+  c.cursorDownBy = [](int n) { return csi(n, 'B'); };
+  c.cursorHome = "\x1b[H";
+  c.carriageReturn = "\r";
+  c.cursorRight = "\x1b[C";
+  c.cursorLeft = "\b";
+  c.cursorUp = "\x1b[A";
+  c.cursorDown = "\n";
+  c.clearScreen = "\x1b[H\x1b[2J";
+  c.exitAttributes = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.foreground = [](int n) { return n < 8 ? csi(30 + n, 'm') : n < 16 ? csi(90 + n - 8, 'm') : "\x1b[38;5;" + std::to_string(n) + "m"; };
+  c.background = [](int n) { return n < 8 ? csi(40 + n, 'm') : "\x1b[48;5;" + std::to_string(n) + "m"; };
+  c.colors = colors;
+  c.colorPairs = colors == 8 ? 64 : 65536;
+  c.backColorErase = true;
+  c.autoMargins = true;
+  c.eatsNewlineGlitch = true;
+  c.cursorInvisible = "\x1b[?25l";
+  c.cursorVisible = "\x1b[?12l\x1b[?25h";
+  return c;
+}
+
+// A terminal that can do no more than place the cursor absolutely and clear: every
+// cheaper relative is missing.
+TerminalControls addressOnlyControls() {
+  TerminalControls c = xtermControls();
+  c.columnAddress = {};
+  c.rowAddress = {};
+  c.cursorRightBy = {};
+  c.cursorLeftBy = {};
+  c.cursorUpBy = {};
+  c.cursorDownBy = {};
+  c.cursorHome.clear();
+  c.carriageReturn.clear();
+  c.cursorRight.clear();
+  c.cursorLeft.clear();
+  c.cursorUp.clear();
+  c.cursorDown.clear();
+  return c;
+}
+
+void put(Frame& frame, int row, int column, std::string_view text, std::uint8_t color) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    frame.at(row, column + static_cast<int>(i)) = ScreenCell{static_cast<unsigned char>(text[i]), color};
+  }
+}
+
+// --- colours ---
+
+TEST(PcColorsOnTheTerminal, MapToAnsiWithBrightAsBoldBelowSixteenColoursAndBlinkKept) {
+  struct Case {
+    int colors;
+    std::uint8_t pc;
+    CellLook look;
+  };
+  const Case cases[] = {
+      {8, 1, {4, false, false}},     // PC blue is ANSI 4
+      {8, 4, {1, false, false}},     // PC red is ANSI 1
+      {8, 6, {3, false, false}},     // brown
+      {8, 14, {3, true, false}},     // yellow: brown made bright by bold
+      {8, 30, {3, true, true}},      // blinking yellow
+      {256, 14, {11, false, false}}, // a terminal of 16 colours or more has bright ones
+      {256, 15, {15, false, false}},
+      {256, 23, {7, false, true}},
+      {0, 7, {-1, false, false}},    // no colours: grey is the terminal's own
+      {0, 15, {-1, true, false}},
+      {0, 30, {-1, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colors << " colours, PC " << int(c.pc));
+    TerminalControls controls = xtermControls(c.colors == 0 ? 8 : c.colors);
+    if (c.colors == 0) controls.colors = 0;
+    EXPECT_EQ(lookOf(c.pc, colorSchemeOf(controls)), c.look);
+  }
+}
+
+// --- pen changes ---
+
+TEST(PenChanges, OnlyTheChangedPartsInOneSequenceOrAResetWhereThatIsShorter) {
+  struct Case {
+    const char* name;
+    int colors;
+    Pen pen;
+    CellLook look;
+    std::string change;
+  };
+  const Case cases[] = {
+      {"unknown pen: reset and all", 8, {}, {7, false, false}, "\x1b[;37;40m"},
+      {"same look: nothing", 8, {true, {7, false, false}}, {7, false, false}, ""},
+      {"bold added alone", 8, {true, {7, false, false}}, {7, true, false}, "\x1b[1m"},
+      {"blink and colour in one", 8, {true, {7, true, false}}, {3, true, true}, "\x1b[5;33m"},
+      {"colour alone, the background not again", 8, {true, {3, false, false}}, {6, false, false}, "\x1b[36m"},
+      {"bold off without a reset", 8, {true, {7, true, false}}, {7, false, false}, "\x1b[22m"},
+      {"three parts off: the reset is shorter", 8, {true, {3, true, true}}, {7, false, false}, "\x1b[;37;40m"},
+      {"bright colours directly", 256, {true, {7, false, false}}, {15, false, false}, "\x1b[97m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalControls controls = xtermControls(c.colors);
+    PenChanges pens(controls);
+    EXPECT_EQ(pens.change(c.pen, c.look), c.change);
+  }
+}
+
+TEST(PenChanges, FallBackToTheSeparateStringsAndAResetWhereTheyAreNoParametersOfOneSequence) {
+  TerminalControls controls = xtermControls();
+  // Bold and blink not in the ECMA-48 form: nothing can be combined.
+  controls.bold = "\x1b" "B";
+  controls.blink = "\x1b" "K";
+  PenChanges pens(controls);
+  EXPECT_EQ(pens.change(Pen{true, {7, false, false}}, CellLook{3, true, true}), "\x1b" "B\x1b" "K\x1b[33m");
+  // Bold off: reset, then the colours again, which the reset gave back to the terminal.
+  EXPECT_EQ(pens.change(Pen{true, {7, true, false}}, CellLook{7, false, false}),
+            "\x1b(B\x1b[m\x1b[37m\x1b[40m");
+}
+
+TEST(PenChanges, ATerminalWithoutColoursTurnsAttributesOffByItsReset) {
+  TerminalControls controls = xtermControls();
+  controls.colors = 0;
+  controls.foreground = {};
+  controls.background = {};
+  PenChanges pens(controls);
+  EXPECT_EQ(pens.change(Pen{true, {-1, true, true}}, CellLook{-1, true, false}), "\x1b[;1m");
+  EXPECT_EQ(pens.change(Pen{true, {-1, false, false}}, CellLook{-1, true, true}), "\x1b[1;5m");
+}
+
+// --- cursor motion ---
+
+TEST(CursorMotions, TheCheapestFormTheTerminalHas) {
+  struct Case {
+    const char* name;
+    CursorPlace from;
+    int row;
+    int column;
+    std::string full;          // on xterm
+    std::string addressOnly;   // on a terminal with the cursor address alone
+  };
+  const Case cases[] = {
+      {"already there", {true, 5, 9}, 5, 9, "", ""},
+      {"unknown: absolute", {}, 5, 3, "\x1b[6;4H", "\x1b[6;4H"},
+      {"home", {}, 0, 0, "\x1b[H", "\x1b[1;1H"},
+      {"one back: backspace", {true, 22, 7}, 22, 6, "\b", "\x1b[23;7H"},
+      {"column of the same row", {true, 22, 40}, 22, 9, "\x1b[10G", "\x1b[23;10H"},
+      {"start of the row", {true, 22, 40}, 22, 0, "\r", "\x1b[23;1H"},
+      {"next row start", {true, 4, 30}, 5, 0, "\n\r", "\x1b[6;1H"},
+      {"two rows down, same column", {true, 5, 12}, 7, 12, "\n\n", "\x1b[8;13H"},
+      {"forward by a count", {true, 5, 100}, 5, 105, "\x1b[5C", "\x1b[6;106H"},
+      {"far up", {true, 22, 0}, 5, 0, "\x1b[6d", "\x1b[6;1H"},
+  };
+  const TerminalControls full = xtermControls();
+  const TerminalControls addressOnly = addressOnlyControls();
+  CursorMotions fullMotions(full);
+  CursorMotions addressMotions(addressOnly);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fullMotions.motion(c.from, c.row, c.column), c.full);
+    EXPECT_EQ(fullMotions.cost(c.from, c.row, c.column), static_cast<int>(c.full.size()));
+    EXPECT_EQ(addressMotions.motion(c.from, c.row, c.column), c.addressOnly);
+  }
+}
+
+// --- the writer ---
+
+// The grid editor's cursor cell moving from cell (1, 1) to (2, 1): both cells change colour
+// on row 6, one character of the description on row 23 changes.
+struct GridMove {
+  Frame before{25, 80};
+  Frame after{25, 80};
+  GridMove() {
+    put(before, 23, 1, "CODE  1 MOVE", 7);
+    put(before, 6, 4, " 111 ", 30);
+    put(before, 6, 9, "121 ", 15);
+    after = before;
+    put(after, 23, 7, "2", 7);
+    put(after, 6, 4, " 111", 15);
+    put(after, 6, 8, " 121 ", 30);
+  }
+  // Draws the screen before the move so that the description's last letter comes last:
+  // the cursor then waits behind it, the pen is grey.
+  void drawBefore(ScreenWriter& writer) const {
+    Frame start = before;
+    start.at(23, 12).character = U' ';
+    writer.update(start);
+    writer.update(before);
+  }
+};
+
+TEST(ScreenWriter, TheFirstFrameResetsTheTerminalClearsItAndWritesWhatIsNotBlank) {
+  ScreenWriter writer(xtermControls());
+  Frame frame(25, 80);
+  put(frame, 1, 1, "AB", 7);
+  put(frame, 2, 1, "C", 14);
+  EXPECT_EQ(writer.update(frame), "\x1b(B\x1b[m\x1b[;37;40m\x1b[H\x1b[2J\x1b[?25lAB\n\r\x1b[1;33mC");
+  // Nothing changed: nothing sent, not even a trailer.
+  EXPECT_EQ(writer.update(frame), "");
+}
+
+TEST(ScreenWriter, AGridMoveSendsTheChangedCellsInTheCheapestOrderWithThePenKept) {
+  ScreenWriter writer(xtermControls());
+  GridMove move;
+  move.drawBefore(writer);
+  // The description first, where the cursor is, in the grey pen it was left in; the cell
+  // that stays blinking yellow between the two runs is written over rather than skipped.
+  EXPECT_EQ(writer.update(move.after), "\x1b[7G2\x1b[6;4H\x1b[1m 111\x1b[5;33m 121 ");
+  // And back: now the grid first, from where the cursor is and in the blinking yellow
+  // pen the update before left; blink goes off without a reset.
+  EXPECT_EQ(writer.update(move.before), "\x1b[4G 111 \x1b[25;37m121 \x1b[23;7H\x1b[22m1");
+}
+
+TEST(ScreenWriter, ATerminalWithTheCursorAddressAloneGetsItForEveryMove) {
+  ScreenWriter writer(addressOnlyControls());
+  GridMove move;
+  move.drawBefore(writer);
+  EXPECT_EQ(writer.update(move.after), "\x1b[23;7H2\x1b[6;4H\x1b[1m 111\x1b[5;33m 121 ");
+}
+
+TEST(ScreenWriter, WithoutErasingInThePensBackgroundEveryCellIsWrittenAfterTheClear) {
+  TerminalControls controls = xtermControls();
+  controls.backColorErase = false;
+  ScreenWriter writer(controls);
+  const Frame frame(2, 3);
+  // The last column leaves the cursor where terminals differ, so the next row would need
+  // its address: the second row first is cheaper, the first reached by home.
+  EXPECT_EQ(writer.update(frame), "\x1b(B\x1b[m\x1b[;37;40m\x1b[H\x1b[2J\x1b[?25l\n   \x1b[H   ");
+}
+
+TEST(ScreenWriter, TheLastCellIsLeftAloneWhereWritingItWouldScrollTheScreen) {
+  TerminalControls controls = xtermControls();
+  controls.eatsNewlineGlitch = false;
+  ScreenWriter writer(controls);
+  Frame frame(2, 3);
+  writer.update(frame);
+  put(frame, 2, 1, "xyz", 7);
+  EXPECT_EQ(writer.update(frame), "\nxy");
+}
+
+TEST(ScreenWriter, AfterTheLastColumnTheCursorIsPlacedAbsolutely) {
+  ScreenWriter writer(xtermControls());
+  Frame frame(3, 4);
+  writer.update(frame);
+  put(frame, 1, 4, "x", 7);
+  frame.cursorVisible = true;
+  frame.cursorColumn = 3;
+  // Terminals differ in where the cursor waits after the last column: no relative move
+  // from there.
+  EXPECT_EQ(writer.update(frame), "\x1b[4Gx\x1b[1;3H\x1b[?12l\x1b[?25h");
+}
+
+TEST(ScreenWriter, TheCursorIsHiddenAndShownOnceEachAndPlacedLast) {
+  ScreenWriter writer(xtermControls());
+  Frame frame(3, 10);
+  writer.update(frame);
+  frame.cursorVisible = true;
+  frame.cursorRow = 2;
+  frame.cursorColumn = 5;
+  EXPECT_EQ(writer.update(frame), "\n\x1b[5G\x1b[?12l\x1b[?25h");
+  put(frame, 2, 5, "a", 7);
+  frame.cursorColumn = 6;
+  EXPECT_EQ(writer.update(frame), "a");
+  frame.cursorVisible = false;
+  EXPECT_EQ(writer.update(frame), "\x1b[?25l");
+}
+
+TEST(ScreenWriter, ForgettingWhatTheTerminalShowsDrawsEverythingAgain) {
+  ScreenWriter writer(xtermControls());
+  Frame frame(2, 5);
+  put(frame, 1, 1, "hi", 7);
+  const std::string first = writer.update(frame);
+  writer.forget();
+  EXPECT_EQ(writer.update(frame), first);
+}
+
+TEST(ScreenWriter, CharactersBeyondAsciiGoOutInTheTerminalsCharacterSet) {
+  TerminalControls controls = xtermControls();
+  ScreenWriter utf8(controls);
+  controls.characterBytes = [](char32_t) { return std::string("\xe9"); };
+  ScreenWriter latin1(controls);
+  Frame frame(1, 3);
+  utf8.update(frame);
+  latin1.update(frame);
+  frame.at(1, 2).character = U'\u00e9';
+  EXPECT_EQ(utf8.update(frame), "\x1b[C\xc3\xa9");
+  EXPECT_EQ(latin1.update(frame), "\x1b[C\xe9");
+}
+
+}  // namespace
