@@ -104,6 +104,8 @@ Fixture makeFixture() {
   writeText(fixture.folder / "REFERENCE.TXT", descriptions);
   fixture.secondFolder = fixture.root / "second";
   std::filesystem::copy(fixture.folder, fixture.secondFolder);
+  fixture.thirdFolder = fixture.root / "third";
+  std::filesystem::copy(fixture.folder, fixture.thirdFolder);
   return fixture;
 }
 

@@ -14,6 +14,7 @@ struct Fixture {
   std::filesystem::path folder;  // where both programs run
   // The same files again, for a second editor at the same time: an editor locks its folder.
   std::filesystem::path secondFolder;
+  std::filesystem::path thirdFolder;
   RobotProgram program;
   HardwareSettings hardware;
 };

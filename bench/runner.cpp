@@ -143,6 +143,9 @@ struct Figures {
   bool stormShown = true;
   double pasteMs = 0;
   double minimumGridBytes = 0;
+  double minimumHardwareBytes = 0;
+  double firstFrameBytes = 0;
+  double firstFrameMinimum = 0;
   std::vector<std::string> gridRows;
 };
 
@@ -173,6 +176,9 @@ Figures summarize(const SessionFigures& session, const std::vector<double>& star
   figures.stormShown = session.resize.showedEffect;
   figures.pasteMs = session.pasteMs;
   figures.minimumGridBytes = minimumPerKey(grid);
+  figures.minimumHardwareBytes = minimumPerKey(hardware);
+  figures.firstFrameBytes = static_cast<double>(session.firstFrameBytes);
+  figures.firstFrameMinimum = session.firstFrameMinimum;
   figures.gridRows = session.gridRows;
   return figures;
 }
@@ -182,6 +188,7 @@ struct Run {
   Figures reference;
   Figures referenceWithRuntime;
   Figures editorWithKeyPanel;
+  Figures editorOnXterm;
 };
 
 Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
@@ -195,8 +202,9 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
   }
   // The editor with its key panel makes the same grid moves in turn with the others.
   constexpr Subject Moving[] = {Subject::Editor, Subject::Reference,
-                                Subject::ReferenceWithRuntime, Subject::EditorWithKeyPanel};
-  constexpr int MovingCount = 4;
+                                Subject::ReferenceWithRuntime, Subject::EditorWithKeyPanel,
+                                Subject::EditorOnXterm};
+  constexpr int MovingCount = 5;
   std::vector<Subject> order;
   for (int k = 0; k < MovingCount; ++k) order.push_back(Moving[(k + index) % MovingCount]);
   const std::vector<SessionFigures> sessions = runSessions(order, fixture, workload);
@@ -205,7 +213,8 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
     bySubject[(k + index) % MovingCount] = sessions[static_cast<std::size_t>(k)];
   }
   return Run{summarize(bySubject[0], starts[0]), summarize(bySubject[1], starts[1]),
-             summarize(bySubject[2], starts[2]), summarize(bySubject[3], {})};
+             summarize(bySubject[2], starts[2]), summarize(bySubject[3], {}),
+             summarize(bySubject[4], {})};
 }
 
 std::string cpuModel() {
@@ -268,6 +277,60 @@ void printRow(const char* name, const Row& row, const char* target, double limit
     for (const double ratio : row.ratios) std::printf(" %.2f", ratio);
     std::printf("\n");
   }
+}
+
+// Bytes against the fewest that make the same screen change, medians over the runs.
+void printAgainstMinimum(const char* name, const Row& row, const char* target, double limit) {
+  const char* verdict = limit <= 0 ? "" : (row.ratio <= limit ? "met" : "NOT MET");
+  std::printf("  %-42s %9.1f %9.1f %7.2fx  %-9s %s\n", name, row.editor, row.reference,
+              row.ratio, target, verdict);
+}
+
+// The time bytes take on a serial link of baud bits a second, ten bits a byte (a start bit,
+// eight data bits, a stop bit): what a grid move costs on a slow line.
+double linkMs(double bytes, int baud) { return bytes * 10.0 * 1000.0 / baud; }
+
+void printMinimumReport(const std::vector<Run>& runs) {
+  std::printf("  against the fewest bytes that make the same screen change (the benchmark's own "
+              "model of the terminal):\n");
+  std::printf("  %-42s %9s %9s %8s  %-9s\n", "figure", "sent", "minimum", "ratio", "target");
+  printAgainstMinimum("grid move, xterm",
+                      rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
+                            &Run::editorOnXterm, &Run::editorOnXterm),
+                      "<= 1.25", 1.25);
+  printAgainstMinimum("grid move, xterm-256color",
+                      rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes, &Run::editor,
+                            &Run::editor),
+                      "<= 1.25", 1.25);
+  printAgainstMinimum("hardware key, xterm",
+                      rowOf(runs, &Figures::hardwareBytes, &Figures::minimumHardwareBytes,
+                            &Run::editorOnXterm, &Run::editorOnXterm),
+                      "<= 1.35", 1.35);
+  printAgainstMinimum("hardware key, xterm-256color",
+                      rowOf(runs, &Figures::hardwareBytes, &Figures::minimumHardwareBytes,
+                            &Run::editor, &Run::editor),
+                      "<= 1.35", 1.35);
+  const Row firstFrame = rowOf(runs, &Figures::firstFrameBytes, &Figures::firstFrameMinimum,
+                               &Run::editorOnXterm, &Run::editorOnXterm);
+  printAgainstMinimum("first frame of the menu, xterm", firstFrame, "", 0);
+  std::printf("  %-42s %s (%.0f bytes, all the terminal's set-up included; the minimum is the "
+              "menu's content alone)\n",
+              "", firstFrame.editor <= 620 ? "met, at most 620" : "NOT MET: more than 620",
+              firstFrame.editor);
+  printAgainstMinimum("first frame of the menu, xterm-256color",
+                      rowOf(runs, &Figures::firstFrameBytes, &Figures::firstFrameMinimum,
+                            &Run::editor, &Run::editor),
+                      "", 0);
+  printAgainstMinimum("grid move of the reference, xterm-256color",
+                      rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
+                            &Run::reference, &Run::reference),
+                      "", 0);
+  const Row xterm = rowOf(runs, &Figures::gridBytes, &Figures::gridBytes, &Run::editorOnXterm,
+                          &Run::reference);
+  std::printf("  a grid move on a serial link (the bytes at ten bits each), editor against the "
+              "reference: 9600 baud %.1f ms against %.1f ms, 2400 baud %.1f ms against %.1f ms\n\n",
+              linkMs(xterm.editor, 9600), linkMs(xterm.reference, 9600),
+              linkMs(xterm.editor, 2400), linkMs(xterm.reference, 2400));
 }
 
 void printReport(const std::vector<Run>& runs, const Options& options) {
@@ -353,6 +416,7 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
               "the editor against that one: start-up %.2fx, private memory %.2fx\n",
               runtimeStart.editor, runtimeMemory.editor, runtimeStart.ratio, runtimeMemory.ratio,
               editorStart.ratio, editorMemory.ratio);
+  printMinimumReport(runs);
   const Row minimum = rowOf(runs, &Figures::minimumGridBytes, &Figures::minimumGridBytes);
   const Row gridBytes = rowOf(runs, &Figures::gridBytes, &Figures::gridBytes);
   std::printf("  theoretical minimum of a grid move: %.2f bytes (changed characters, shortest "

@@ -21,7 +21,8 @@ int colorParameterLength(int color) {
 }
 
 // The shortest SGR sequence from pen to look: either the changed parts alone, or a reset
-// (an empty first parameter) followed by whatever look has beyond the default.
+// (an empty first parameter) followed by whatever look has beyond the default, the black
+// background included, since the terminal's own need not be black.
 int attributeCost(const e2e::Cell& pen, const e2e::Cell& look) {
   if (pen.color == look.color && pen.blink == look.blink && pen.bold == look.bold) return 0;
   std::vector<int> changed;
@@ -29,7 +30,9 @@ int attributeCost(const e2e::Cell& pen, const e2e::Cell& look) {
   if (pen.blink != look.blink) changed.push_back(look.blink ? 1 : 2);
   if (pen.bold != look.bold) changed.push_back(look.bold ? 1 : 2);
   std::vector<int> fromReset;
+  // The default foreground need not be grey either, but the harness reads it as 7.
   if (look.color != 7) fromReset.push_back(colorParameterLength(look.color));
+  fromReset.push_back(2);  // 40, black
   if (look.blink) fromReset.push_back(1);
   if (look.bold) fromReset.push_back(1);
   auto sequenceCost = [](const std::vector<int>& parameters) {
@@ -38,8 +41,8 @@ int attributeCost(const e2e::Cell& pen, const e2e::Cell& look) {
     return cost + static_cast<int>(parameters.size()) - 1;
   };
   const int incremental = sequenceCost(changed);
-  // "CSI m" alone, or "CSI ;" and the parameters.
-  const int reset = fromReset.empty() ? 3 : sequenceCost(fromReset) + 1;
+  // "CSI ;" and the parameters.
+  const int reset = sequenceCost(fromReset) + 1;
   return std::min(incremental, reset);
 }
 
@@ -84,44 +87,129 @@ ScreenSnapshot takeSnapshot(const e2e::EditorProcess& program) {
   return snapshot;
 }
 
+ScreenSnapshot blankSnapshot(const e2e::EditorProcess& program) {
+  ScreenSnapshot snapshot;
+  snapshot.rows = program.rows();
+  snapshot.columns = program.columns();
+  snapshot.cells.resize(static_cast<std::size_t>(snapshot.rows * snapshot.columns));
+  snapshot.cursor = {1, 1};
+  return snapshot;
+}
+
 bool sameLook(const e2e::Cell& a, const e2e::Cell& b) {
   return a.ch == b.ch && a.color == b.color && a.blink == b.blink && a.bold == b.bold;
 }
 
-int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after) {
-  const int rows = std::min(before.rows, after.rows);
-  const int columns = std::min(before.columns, after.columns);
-  e2e::CursorPosition cursor = before.cursor;
-  e2e::Cell pen = before.pen;
-  int total = 0;
-  bool wroteOnRow = false;
+namespace {
+
+// Changed cells first to last of one row, written left to right.
+struct Run {
+  int row;
+  int first;
+  int last;
+};
+
+int runBytes(const ScreenSnapshot& after, const Run& run) {
+  int bytes = 0;
+  for (int column = run.first; column <= run.last; ++column) {
+    const e2e::Cell& cell = after.at(run.row, column);
+    if (column > run.first) bytes += attributeCost(after.at(run.row, column - 1), cell);
+    bytes += characterBytes(cell);
+  }
+  return bytes;
+}
+
+// What it costs to start writing run from the cursor and pen.
+int entryCost(e2e::CursorPosition cursor, const e2e::Cell& pen, const ScreenSnapshot& after,
+              const Run& run) {
+  return cursorMotion(cursor, {run.row, run.first}) +
+         attributeCost(pen, after.at(run.row, run.first));
+}
+
+// Past the last column the cursor waits on it.
+e2e::CursorPosition cursorAfter(const ScreenSnapshot& after, const Run& run) {
+  return {run.row, std::min(run.last + 1, after.columns)};
+}
+
+// The changed cells in runs; the unchanged cells between two runs of a row join them where
+// writing them again costs less than moving over them.
+std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot& after, int rows,
+                             int columns) {
+  std::vector<Run> runs;
   for (int row = 1; row <= rows; ++row) {
-    wroteOnRow = false;
     for (int column = 1; column <= columns; ++column) {
-      const e2e::Cell& wanted = after.at(row, column);
-      if (sameLook(before.at(row, column), wanted)) continue;
-      const e2e::CursorPosition target{row, column};
-      int move = cursorMotion(cursor, target);
-      // Writing over the unchanged cells between may be cheaper than skipping them.
-      if (wroteOnRow && cursor.row == row && cursor.column < column) {
-        int over = 0;
-        e2e::Cell overPen = pen;
-        for (int between = cursor.column; between < column; ++between) {
-          const e2e::Cell& shown = after.at(row, between);
-          over += attributeCost(overPen, shown) + characterBytes(shown);
-          overPen = shown;
-        }
-        over += attributeCost(overPen, wanted) - attributeCost(pen, wanted);
-        move = std::min(move, over);
+      if (sameLook(before.at(row, column), after.at(row, column))) continue;
+      if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1) {
+        runs.back().last = column;
+        continue;
       }
-      total += move + attributeCost(pen, wanted) + characterBytes(wanted);
-      pen = wanted;
-      cursor = target;
-      // Past column 80 the cursor waits on the last column.
-      cursor.column = std::min(column + 1, columns);
-      wroteOnRow = true;
+      if (!runs.empty() && runs.back().row == row) {
+        Run& last = runs.back();
+        const int skip = cursorMotion({row, last.last + 1}, {row, column});
+        const Run joined{row, last.last, column};
+        const int over = runBytes(after, joined) - characterBytes(after.at(row, last.last)) -
+                         characterBytes(after.at(row, column)) -
+                         attributeCost(after.at(row, last.last), after.at(row, column));
+        if (over <= skip) {
+          last.last = column;
+          continue;
+        }
+      }
+      runs.push_back(Run{row, column, column});
     }
   }
-  if (after.cursorVisible) total += cursorMotion(cursor, after.cursor);
-  return total;
+  return runs;
+}
+
+}  // namespace
+
+// The runs in the cheapest order: every order of a few runs, by the set written and the last
+// one (which leaves cursor and pen for the next); row by row for many.
+int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after) {
+  constexpr std::size_t MaxOrdered = 9;
+  const int rows = std::min(before.rows, after.rows);
+  const int columns = std::min(before.columns, after.columns);
+  const std::vector<Run> runs = changedRuns(before, after, rows, columns);
+  const std::size_t count = runs.size();
+  int inside = 0;
+  for (const Run& run : runs) inside += runBytes(after, run);
+  auto finalMotion = [&](e2e::CursorPosition cursor) {
+    return after.cursorVisible ? cursorMotion(cursor, after.cursor) : 0;
+  };
+  if (count == 0) return finalMotion(before.cursor);
+  if (count > MaxOrdered) {
+    int total = inside;
+    e2e::CursorPosition cursor = before.cursor;
+    e2e::Cell pen = before.pen;
+    for (const Run& run : runs) {
+      total += entryCost(cursor, pen, after, run);
+      cursor = cursorAfter(after, run);
+      pen = after.at(run.row, run.last);
+    }
+    return total + finalMotion(cursor);
+  }
+  constexpr int Unreached = 1 << 28;
+  const std::size_t sets = std::size_t{1} << count;
+  std::vector<int> cost(sets * count, Unreached);
+  for (std::size_t i = 0; i < count; ++i) {
+    cost[(std::size_t{1} << i) * count + i] = entryCost(before.cursor, before.pen, after, runs[i]);
+  }
+  for (std::size_t set = 1; set < sets; ++set) {
+    for (std::size_t last = 0; last < count; ++last) {
+      const int so = cost[set * count + last];
+      if (so >= Unreached) continue;
+      const e2e::CursorPosition cursor = cursorAfter(after, runs[last]);
+      const e2e::Cell& pen = after.at(runs[last].row, runs[last].last);
+      for (std::size_t next = 0; next < count; ++next) {
+        if ((set >> next) & 1) continue;
+        int& slot = cost[(set | (std::size_t{1} << next)) * count + next];
+        slot = std::min(slot, so + entryCost(cursor, pen, after, runs[next]));
+      }
+    }
+  }
+  int best = Unreached;
+  for (std::size_t last = 0; last < count; ++last) {
+    best = std::min(best, cost[(sets - 1) * count + last] + finalMotion(cursorAfter(after, runs[last])));
+  }
+  return inside + best;
 }

@@ -22,13 +22,17 @@ struct ScreenSnapshot {
 };
 
 ScreenSnapshot takeSnapshot(const e2e::EditorProcess& program);
+// A blank window of the program's size, as a terminal shows it before anything is drawn.
+ScreenSnapshot blankSnapshot(const e2e::EditorProcess& program);
 
 // Whether two cells look the same (character, colour, blink, bold).
 bool sameLook(const e2e::Cell& a, const e2e::Cell& b);
 
-// The fewest bytes from before to after on a VT100-style terminal: changed cells are written
-// row by row, each gap either skipped by the cheapest cursor motion (absolute, relative,
-// column or row address, CR, LF, BS) or written over with what it already shows, and every
-// change of colour or attribute costs its shortest SGR sequence. The cursor ends where after
-// shows it when it is visible.
+// The fewest bytes from before to after on a VT100-style terminal with ECMA-48 colours, the
+// benchmark's own model of one: the changed cells in runs, written in the cheapest order
+// (every order of up to nine runs; row by row beyond), each gap between two runs of a row
+// either skipped by the cheapest cursor motion (absolute, relative, column or row address,
+// CR, LF, BS) or written over with what it already shows, and every change of colour or
+// attribute its shortest SGR sequence (a reset sets the black background again). The
+// cursor ends where after shows it when it is visible.
 int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after);

@@ -34,17 +34,27 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 bool isEditor(Subject subject) {
-  return subject == Subject::Editor || subject == Subject::EditorWithKeyPanel;
+  return subject == Subject::Editor || subject == Subject::EditorWithKeyPanel ||
+         subject == Subject::EditorOnXterm;
+}
+
+// Grid moves only: the editor in another window or under another terminal type.
+bool movesOnly(Subject subject) {
+  return subject == Subject::EditorWithKeyPanel || subject == Subject::EditorOnXterm;
 }
 
 std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixture) {
   const e2e::WindowSize size =
       subject == Subject::EditorWithKeyPanel ? KeyPanelWindow : e2e::WindowSize{};
   const bool second = subject == Subject::EditorWithKeyPanel;
-  return std::make_unique<EditorProcess>(
-      subjectBinary(subject), std::vector<std::string>{},
-      second ? fixture.secondFolder : fixture.folder,
-      fixture.root / (second ? "second-stderr.txt" : "stderr.txt"), e2e::Environment{}, size);
+  const bool third = subject == Subject::EditorOnXterm;
+  const std::filesystem::path& folder =
+      second ? fixture.secondFolder : third ? fixture.thirdFolder : fixture.folder;
+  const std::string log = second ? "second-stderr.txt" : third ? "third-stderr.txt" : "stderr.txt";
+  const e2e::Environment environment =
+      third ? e2e::Environment{"TERM=xterm"} : e2e::Environment{"TERM=xterm-256color"};
+  return std::make_unique<EditorProcess>(subjectBinary(subject), std::vector<std::string>{},
+                                         folder, fixture.root / log, environment, size);
 }
 
 [[noreturn]] void fail(const EditorProcess& program, const std::string& what) {
@@ -363,6 +373,7 @@ std::string subjectBinary(Subject subject) {
     case Subject::Reference: return ZOZIZAVI_REFERENCE_BINARY;
     case Subject::ReferenceWithRuntime: return ZOZIZAVI_REFERENCE_CXX_BINARY;
     case Subject::EditorWithKeyPanel: return ZOZIZAVI_BINARY;
+    case Subject::EditorOnXterm: return ZOZIZAVI_BINARY;
   }
   return "";
 }
@@ -400,6 +411,8 @@ Session openSession(Subject subject, const Fixture& fixture) {
   if (isEditor(subject)) {
     waitFor(p, [&] { return screenRow(p, ChoiceRow) == "CHOICE?"; }, "the menu");
     learnOtherWrites(*session.watched);
+    session.figures.firstFrameBytes = p.outputBytes();
+    session.figures.firstFrameMinimum = minimumUpdateBytes(blankSnapshot(p), takeSnapshot(p));
     openGrid(*session.watched, fixture);
     if (subject == Subject::EditorWithKeyPanel) {
       const std::string heading = "GRID EDITOR";
@@ -445,7 +458,10 @@ std::vector<SessionFigures> runSessions(const std::vector<Subject>& subjects,
   // The rest one program after the other, each alone at work.
   std::vector<SessionFigures> results;
   for (Session& session : sessions) {
-    if (session.subject == Subject::EditorWithKeyPanel) {
+    if (session.subject == Subject::EditorOnXterm) {
+      runHardwareKeys(*session.watched, fixture, workload.hardwareKeysEach, session.figures);
+    }
+    if (movesOnly(session.subject)) {
       results.push_back(std::move(session.figures));
       session.process.reset();
       continue;

@@ -12,8 +12,9 @@
 
 // The reference with the runtime is the same program, linked to load the C++ runtime too.
 // The editor with the key panel is the editor in a window of 120 x 40, where its key panel
-// shows beside the screen; it makes grid moves only.
-enum class Subject { Editor, Reference, ReferenceWithRuntime, EditorWithKeyPanel };
+// shows beside the screen; the editor on xterm runs under TERM=xterm (8 colours, bright as
+// bold) rather than the harness's xterm-256color. Both make grid moves only.
+enum class Subject { Editor, Reference, ReferenceWithRuntime, EditorWithKeyPanel, EditorOnXterm };
 
 // How much work one session does.
 struct Workload {
@@ -46,6 +47,10 @@ struct SessionFigures {
   MemoryFigures memory;
   ResizeFigures resize;
   double pasteMs = 0;
+  // The editor's bytes up to its first screen, the menu (the terminal's set-up included),
+  // and the fewest that draw that screen's content on a blank one.
+  std::uint64_t firstFrameBytes = 0;
+  int firstFrameMinimum = 0;
   // Rows 1 to 23 of the grid screen as first drawn, to check that both show the same.
   std::vector<std::string> gridRows;
 };
