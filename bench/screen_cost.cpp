@@ -20,18 +20,24 @@ int colorParameterLength(int color) {
   return 5 + digits(std::max(color, 0));
 }
 
+// The colour a cell's SGR sets: a bold cell of a bright colour 8 to 15 is the plain colour
+// made bright by bold, on a terminal of eight colours (the harness reads bold on 0 to 7 as
+// 8 to 15).
+int sentColor(const e2e::Cell& cell) {
+  return cell.bold && cell.color >= 8 && cell.color < 16 ? cell.color - 8 : cell.color;
+}
+
 // The shortest SGR sequence from pen to look: either the changed parts alone, or a reset
-// (an empty first parameter) followed by whatever look has beyond the default, the black
-// background included, since the terminal's own need not be black.
+// (an empty first parameter) followed by the look's colour, the black background (the
+// terminal's own colours need not be grey on black) and its attributes.
 int attributeCost(const e2e::Cell& pen, const e2e::Cell& look) {
   if (pen.color == look.color && pen.blink == look.blink && pen.bold == look.bold) return 0;
   std::vector<int> changed;
-  if (pen.color != look.color) changed.push_back(colorParameterLength(look.color));
+  if (sentColor(pen) != sentColor(look)) changed.push_back(colorParameterLength(sentColor(look)));
   if (pen.blink != look.blink) changed.push_back(look.blink ? 1 : 2);
   if (pen.bold != look.bold) changed.push_back(look.bold ? 1 : 2);
   std::vector<int> fromReset;
-  // The default foreground need not be grey either, but the harness reads it as 7.
-  if (look.color != 7) fromReset.push_back(colorParameterLength(look.color));
+  fromReset.push_back(colorParameterLength(sentColor(look)));
   fromReset.push_back(2);  // 40, black
   if (look.blink) fromReset.push_back(1);
   if (look.bold) fromReset.push_back(1);
