@@ -3,7 +3,8 @@
 # `cmake --install` into a new folder must give every program that has a manual page in doc/,
 # with that page, and the documents; `cpack -G DEB` must give a package of those files under
 # /usr in Debian's form (manual pages compressed, a copyright file in place of LICENSE, a
-# changelog), with its control fields and a dependency on ncurses, whose programs are all
+# changelog), with its control fields and a dependency on ncurses' terminfo library (the
+# editor's screen writer reads the terminal's description with it), whose programs are all
 # hardened, and which lintian accepts without an error or a warning.
 set -euo pipefail
 build=${1:?usage: check-package.sh BUILD_DIR}
@@ -102,7 +103,7 @@ field() { sed -n "s/^ $1: //p" "$work/info"; }
 [[ -n $(field Section) ]] || fail "the package names no section"
 [[ -n $(field Description) ]] || fail "the package has no description"
 depends=$(field Depends)
-[[ $depends == *libncursesw* ]] || fail "Depends does not name ncurses: '$depends'"
+[[ $depends == *libtinfo* ]] || fail "Depends does not name ncurses' terminfo library: '$depends'"
 [[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
   fail "Depends does not name the C and C++ runtimes: '$depends'"
 echo "cpack -G DEB: $(basename "$deb"), Depends: $depends"
