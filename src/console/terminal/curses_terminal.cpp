@@ -311,8 +311,11 @@ void installHandlers() {
     }
     stopHandlerInstalled = true;
   }
+  // Restarted, so that a size change never fails a file's read or write on its way; the
+  // wait for a key is never restarted and ends at once.
   struct sigaction resize {};
   resize.sa_handler = onResizeSignal;
+  resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
   if (sigaction(SIGWINCH, &resize, &previousResize) != 0) {
     undo();
