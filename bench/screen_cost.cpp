@@ -108,14 +108,19 @@ bool sameLook(const e2e::Cell& a, const e2e::Cell& b) {
 
 namespace {
 
-// Changed cells first to last of one row, written left to right.
+// Changed cells first to last of one row, written left to right; or, erasing, blanked from
+// first to the end of the row (CSI K) in the pen of the first.
 struct Run {
   int row;
   int first;
   int last;
+  bool erases = false;
 };
 
+constexpr int EraseBytes = 3;
+
 int runBytes(const ScreenSnapshot& after, const Run& run) {
+  if (run.erases) return EraseBytes;
   int bytes = 0;
   for (int column = run.first; column <= run.last; ++column) {
     const e2e::Cell& cell = after.at(run.row, column);
@@ -132,9 +137,40 @@ int entryCost(e2e::CursorPosition cursor, const e2e::Cell& pen, const ScreenSnap
          attributeCost(pen, after.at(run.row, run.first));
 }
 
-// Past the last column the cursor waits on it.
+// Past the last column the cursor waits on it; an erase leaves it in place.
 e2e::CursorPosition cursorAfter(const ScreenSnapshot& after, const Run& run) {
+  if (run.erases) return {run.row, run.first};
   return {run.row, std::min(run.last + 1, after.columns)};
+}
+
+const e2e::Cell& penAfter(const ScreenSnapshot& after, const Run& run) {
+  return after.at(run.row, run.erases ? run.first : run.last);
+}
+
+// A row that ends in blanks of one plain look: its changed blanks erased rather than
+// written, where that is cheaper.
+void eraseRowEnd(const ScreenSnapshot& after, int row, int columns, std::vector<Run>& runs,
+                 std::size_t rowStart) {
+  const e2e::Cell& blank = after.at(row, columns);
+  if (blank.ch != U' ' || blank.bold || blank.blink) return;
+  int first = columns;
+  while (first > 1 && sameLook(after.at(row, first - 1), blank)) --first;
+  int writing = 0;
+  for (std::size_t i = rowStart; i < runs.size(); ++i) {
+    const int from = std::max(runs[i].first, first);
+    if (runs[i].last < from) continue;
+    writing += runs[i].last - from + 1 + (runs[i].first >= first ? 3 : 0);
+  }
+  if (writing == 0 || EraseBytes + 3 >= writing) return;
+  std::vector<Run> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(rowStart));
+  for (std::size_t i = rowStart; i < runs.size(); ++i) {
+    Run run = runs[i];
+    if (run.first >= first) continue;
+    run.last = std::min(run.last, first - 1);
+    kept.push_back(run);
+  }
+  kept.push_back(Run{row, first, columns, true});
+  runs = std::move(kept);
 }
 
 // The changed cells in runs; the unchanged cells between two runs of a row join them where
@@ -143,6 +179,7 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
                              int columns) {
   std::vector<Run> runs;
   for (int row = 1; row <= rows; ++row) {
+    const std::size_t rowStart = runs.size();
     for (int column = 1; column <= columns; ++column) {
       if (sameLook(before.at(row, column), after.at(row, column))) continue;
       if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1) {
@@ -163,6 +200,7 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
       }
       runs.push_back(Run{row, column, column});
     }
+    if (runs.size() > rowStart) eraseRowEnd(after, row, columns, runs, rowStart);
   }
   return runs;
 }
@@ -190,7 +228,7 @@ int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after
     for (const Run& run : runs) {
       total += entryCost(cursor, pen, after, run);
       cursor = cursorAfter(after, run);
-      pen = after.at(run.row, run.last);
+      pen = penAfter(after, run);
     }
     return total + finalMotion(cursor);
   }
@@ -205,7 +243,7 @@ int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after
       const int so = cost[set * count + last];
       if (so >= Unreached) continue;
       const e2e::CursorPosition cursor = cursorAfter(after, runs[last]);
-      const e2e::Cell& pen = after.at(runs[last].row, runs[last].last);
+      const e2e::Cell& pen = penAfter(after, runs[last]);
       for (std::size_t next = 0; next < count; ++next) {
         if ((set >> next) & 1) continue;
         int& slot = cost[(set | (std::size_t{1} << next)) * count + next];

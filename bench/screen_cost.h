@@ -32,7 +32,8 @@ bool sameLook(const e2e::Cell& a, const e2e::Cell& b);
 // benchmark's own model of one: the changed cells in runs, written in the cheapest order
 // (every order of up to nine runs; row by row beyond), each gap between two runs of a row
 // either skipped by the cheapest cursor motion (absolute, relative, column or row address,
-// CR, LF, BS) or written over with what it already shows, and every change of colour or
+// CR, LF, BS) or written over with what it already shows, a row's end of blanks erased
+// where that is cheaper than writing them, and every change of colour or
 // attribute its shortest SGR sequence (a reset sets the black background again). The
 // cursor ends where after shows it when it is visible.
 int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after);

@@ -27,6 +27,7 @@ inline TerminalControls xtermControls(int colors = 8) {
   c.cursorUp = "\x1b[A";
   c.cursorDown = "\n";
   c.clearScreen = "\x1b[H\x1b[2J";
+  c.clearToLineEnd = "\x1b[K";
   c.exitAttributes = "\x1b(B\x1b[m";
   c.bold = "\x1b[1m";
   c.blink = "\x1b[5m";

@@ -78,6 +78,7 @@ bool ScreenWriter::differs(const Frame& frame, int row, int column) const {
 std::vector<ScreenWriter::Run> ScreenWriter::changedRuns(const Frame& frame) {
   std::vector<Run> runs;
   for (int row = 1; row <= frame.rows; ++row) {
+    const std::size_t rowStart = runs.size();
     int column = 1;
     while (column <= frame.columns) {
       if (!differs(frame, row, column)) {
@@ -114,15 +115,52 @@ std::vector<ScreenWriter::Run> ScreenWriter::changedRuns(const Frame& frame) {
         runs.push_back(run);
       }
     }
+    if (runs.size() > rowStart) eraseRowEnd(frame, row, runs, rowStart);
   }
   return runs;
 }
 
+void ScreenWriter::eraseRowEnd(const Frame& frame, int row, std::vector<Run>& runs,
+                               std::size_t rowStart) {
+  // An erase gives the cells the pen's colour and no attributes; the black background
+  // only where the terminal erases in the pen's background.
+  if (controls_.clearToLineEnd.empty() || (pens_.scheme().colors && !controls_.backColorErase)) {
+    return;
+  }
+  const CellLook blank = lookAt(frame, row, frame.columns);
+  if (frame.at(row, frame.columns).character != U' ' || blank.bold || blank.blink) return;
+  int first = frame.columns;
+  while (first > 1 && frame.at(row, first - 1).character == U' ' &&
+         lookAt(frame, row, first - 1) == blank) {
+    --first;
+  }
+  // What writing the changed blanks costs: the blanks, and a move to each run of them.
+  int writing = 0;
+  for (std::size_t i = rowStart; i < runs.size(); ++i) {
+    const int from = std::max(runs[i].first, first);
+    if (runs[i].last < from) continue;
+    writing += runs[i].last - from + 1 + (runs[i].first >= first ? 3 : 0);
+  }
+  const int erasing = static_cast<int>(controls_.clearToLineEnd.size()) + 3;
+  if (writing == 0 || erasing >= writing) return;
+  std::vector<Run> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(rowStart));
+  for (std::size_t i = rowStart; i < runs.size(); ++i) {
+    Run run = runs[i];
+    if (run.first >= first) continue;
+    run.last = std::min(run.last, first - 1);
+    kept.push_back(run);
+  }
+  kept.push_back(Run{row, first, frame.columns, true});
+  runs = std::move(kept);
+}
+
 Pen ScreenWriter::penAfter(const Frame& frame, const Run& run) const {
-  return PenChanges::after(lookAt(frame, run.row, run.last));
+  return PenChanges::after(lookAt(frame, run.row, run.erases ? run.first : run.last));
 }
 
 CursorPlace ScreenWriter::cursorAfter(const Frame& frame, const Run& run) const {
+  // An erase leaves the cursor where it was.
+  if (run.erases) return CursorPlace{true, run.row - 1, run.first - 1};
   if (run.last >= frame.columns) return CursorPlace{};
   return CursorPlace{true, run.row - 1, run.last};
 }
@@ -199,6 +237,18 @@ std::vector<std::size_t> ScreenWriter::cheapestOrder(const Frame& frame,
 
 void ScreenWriter::writeRun(std::string& out, const Frame& frame, const Run& run) {
   out += motions_.motion(cursor_, run.row - 1, run.first - 1);
+  if (run.erases) {
+    const CellLook look = lookAt(frame, run.row, run.first);
+    out += pens_.change(pen_, look);
+    pen_ = PenChanges::after(look);
+    out += controls_.clearToLineEnd;
+    for (int column = run.first; column <= run.last; ++column) {
+      shown_[static_cast<std::size_t>((run.row - 1) * columns_ + column - 1)] =
+          ShownCell{true, U' ', look};
+    }
+    cursor_ = cursorAfter(frame, run);
+    return;
+  }
   for (int column = run.first; column <= run.last; ++column) {
     const CellLook look = lookAt(frame, run.row, column);
     out += pens_.change(pen_, look);

@@ -58,16 +58,21 @@ class ScreenWriter {
     char32_t character = U' ';
     CellLook look;
   };
-  // Cells first to last of one row, written left to right.
+  // Cells first to last of one row, written left to right; or, erasing, blanked from first
+  // to the end of the row in the pen of the first.
   struct Run {
     int row;
     int first;
     int last;
+    bool erases = false;
   };
 
   std::string reset(const Frame& frame);
   bool differs(const Frame& frame, int row, int column) const;
   std::vector<Run> changedRuns(const Frame& frame);
+  // Where erasing the end of the row is cheaper than writing its changed cells, the runs of
+  // the row end before the blanks and an erasing run blanks them.
+  void eraseRowEnd(const Frame& frame, int row, std::vector<Run>& runs, std::size_t rowStart);
   std::vector<std::size_t> cheapestOrder(const Frame& frame, const std::vector<Run>& runs);
   // What writing a run costs from the pen and cursor it starts with, and what they are after.
   int entryCost(const Pen& pen, const CursorPlace& cursor, const Frame& frame, const Run& run);

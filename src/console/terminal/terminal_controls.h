@@ -28,6 +28,7 @@ struct TerminalControls {
   std::string cursorDown;                                         // cud1
 
   std::string clearScreen;     // clear: blanks everything, cursor home
+  std::string clearToLineEnd;  // el: blanks from the cursor to the end of its row, in place
   std::string exitAttributes;  // sgr0: plain text, and on most terminals default colours
   std::string bold;
   std::string blink;

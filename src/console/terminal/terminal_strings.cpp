@@ -118,6 +118,7 @@ TerminalControls terminalControls() {
   controls.cursorUp = plain(cursor_up);
   controls.cursorDown = plain(cursor_down);
   controls.clearScreen = plain(clear_screen);
+  controls.clearToLineEnd = plain(clr_eol);
   controls.exitAttributes = plain(exit_attribute_mode);
   controls.bold = plain(enter_bold_mode);
   controls.blink = plain(enter_blink_mode);

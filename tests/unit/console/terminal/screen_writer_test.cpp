@@ -255,6 +255,30 @@ TEST(ScreenWriter, TheCursorIsHiddenAndShownOnceEachAndPlacedLast) {
   EXPECT_EQ(writer.update(frame), "\x1b[?25l");
 }
 
+TEST(ScreenWriter, ARowThatEndsInBlanksIsErasedToItsEndWhereThatIsCheaper) {
+  struct Case {
+    const char* name;
+    bool backColorErase;
+    std::string change;
+  };
+  const Case cases[] = {
+      {"erasing in the pen's background", true, "\x1b[2;3H\x1b[K"},
+      // The terminal's own background would show: the blanks are written.
+      {"erasing in the terminal's background", false, "\x1b[2;3H              "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalControls controls = xtermControls();
+    controls.backColorErase = c.backColorErase;
+    ScreenWriter writer(controls);
+    Frame frame(3, 16);
+    put(frame, 2, 1, "ABCDEFGHIJKLMNOP", 7);
+    writer.update(frame);
+    put(frame, 2, 3, "              ", 7);
+    EXPECT_EQ(writer.update(frame), c.change);
+  }
+}
+
 TEST(ScreenWriter, ForgettingWhatTheTerminalShowsDrawsEverythingAgain) {
   ScreenWriter writer(xtermControls());
   Frame frame(2, 5);
