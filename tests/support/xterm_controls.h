@@ -8,7 +8,8 @@
 
 inline std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
-// xterm as its description has it, with 8 colours or 256.
+// xterm as its description has it, with 8 colours or 256. Each string is built, then moved
+// in: g++ 12 at -O3 warns falsely (-Wrestrict) on assigning a literal to a string.
 inline TerminalControls xtermControls(int colors = 8) {
   TerminalControls c;
   c.cursorAddress = [](int row, int column) {
@@ -20,17 +21,17 @@ inline TerminalControls xtermControls(int colors = 8) {
   c.cursorLeftBy = [](int n) { return csi(n, 'D'); };
   c.cursorUpBy = [](int n) { return csi(n, 'A'); };
   c.cursorDownBy = [](int n) { return csi(n, 'B'); };
-  c.cursorHome = "\x1b[H";
-  c.carriageReturn = "\r";
-  c.cursorRight = "\x1b[C";
-  c.cursorLeft = "\b";
-  c.cursorUp = "\x1b[A";
-  c.cursorDown = "\n";
-  c.clearScreen = "\x1b[H\x1b[2J";
-  c.clearToLineEnd = "\x1b[K";
-  c.exitAttributes = "\x1b(B\x1b[m";
-  c.bold = "\x1b[1m";
-  c.blink = "\x1b[5m";
+  c.cursorHome = std::string("\x1b[H");
+  c.carriageReturn = std::string("\r");
+  c.cursorRight = std::string("\x1b[C");
+  c.cursorLeft = std::string("\b");
+  c.cursorUp = std::string("\x1b[A");
+  c.cursorDown = std::string("\n");
+  c.clearScreen = std::string("\x1b[H\x1b[2J");
+  c.clearToLineEnd = std::string("\x1b[K");
+  c.exitAttributes = std::string("\x1b(B\x1b[m");
+  c.bold = std::string("\x1b[1m");
+  c.blink = std::string("\x1b[5m");
   c.foreground = [](int n) { return n < 8 ? csi(30 + n, 'm') : n < 16 ? csi(90 + n - 8, 'm') : "\x1b[38;5;" + std::to_string(n) + "m"; };
   c.background = [](int n) { return n < 8 ? csi(40 + n, 'm') : "\x1b[48;5;" + std::to_string(n) + "m"; };
   c.colors = colors;
@@ -38,8 +39,8 @@ inline TerminalControls xtermControls(int colors = 8) {
   c.backColorErase = true;
   c.autoMargins = true;
   c.eatsNewlineGlitch = true;
-  c.cursorInvisible = "\x1b[?25l";
-  c.cursorVisible = "\x1b[?12l\x1b[?25h";
+  c.cursorInvisible = std::string("\x1b[?25l");
+  c.cursorVisible = std::string("\x1b[?12l\x1b[?25h");
   return c;
 }
 

@@ -76,8 +76,10 @@ bool sameFile(int a, int b) {
 std::string setAside(const Candidate& candidate, const std::string& why) {
   const std::string from = candidate.folder + "/" + candidate.name;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string kept = candidate.name + std::string(DamagedJournalSuffix) +
-                             (attempt == 0 ? std::string() : "." + std::to_string(attempt));
+    std::string kept = candidate.name;
+    kept += DamagedJournalSuffix;
+    // Appended piece by piece: g++ 12 warns falsely of an overlap for "." + to_string(n).
+    if (attempt > 0) kept += '.' + std::to_string(attempt);
     const std::string to = candidate.folder + "/" + kept;
     if (fileSystemCalls().renameNoReplace(from.c_str(), to.c_str()) == 0) {
       return why + "; kept as " + shownName(kept);

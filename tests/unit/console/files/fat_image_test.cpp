@@ -164,7 +164,7 @@ TEST_F(FatImage, ARewriteInPlaceKilledAtAnyStepComesBackWhole) {
   };
   const Case cases[] = {
       {"a robot that grows", record(1), record(2)},
-      {"a robot of the same length", record(2), std::string(record(2)).replace(0, 1, "6")},
+      {"a robot of the same length", record(2), "6" + record(2).substr(1)},
       {"a robot that shrinks", record(2), record(1)},
   };
   const StateFolder state;

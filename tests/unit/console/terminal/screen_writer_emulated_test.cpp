@@ -63,10 +63,15 @@ ShownCell shownAt(const EmulatedTerminal& terminal, int row, int column, const C
   return shown;
 }
 
+// Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of string +.
 std::string describe(const ShownCell& cell) {
-  return "'" + std::string(1, static_cast<char>(cell.character)) + "' colour " +
-         std::to_string(cell.look.foreground) + (cell.look.bold ? " bold" : "") +
-         (cell.look.blink ? " blink" : "");
+  std::string text = "'";
+  text += static_cast<char>(cell.character);
+  text += "' colour ";
+  text += std::to_string(cell.look.foreground);
+  if (cell.look.bold) text += " bold";
+  if (cell.look.blink) text += " blink";
+  return text;
 }
 
 // One random change: a text of a few letters or blanks in one colour somewhere, the cursor
