@@ -12,8 +12,10 @@
 #include "console/terminal/curses_terminal.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "menu/main_menu.h"
 #include "workspace/file_names.h"
+#include "workspace/robot_records.h"
 
 namespace {
 
@@ -69,16 +71,21 @@ void printHelp() {
       stdout);
 }
 
-void printError(const std::string& text) { std::fprintf(stderr, "zozizavi: %s\n", text.c_str()); }
+// Every message passes the one escaping rule: it may name files of a shared folder.
+void printError(const std::string& text) {
+  std::fprintf(stderr, "zozizavi: %s\n", escapeControls(text).c_str());
+}
 
 // Exit status after Ctrl+C, as a shell reports a program stopped by an interrupt.
 constexpr int BreakStatus = 130;
 
-// Said once the terminal is given back: the files were saved, but their earlier content
-// is not among the versions.
-struct UnkeptVersionsReport {
-  ~UnkeptVersionsReport() {
-    for (const std::string& line : unkeptVersions()) {
+// Said once the terminal is given back: what the run found and left alone, and the files
+// that were saved but whose earlier content is not among the versions.
+struct VersionsReport {
+  const VersionKeeper& versions;
+  ~VersionsReport() {
+    for (const std::string& line : versions.leftAlone) printError(line);
+    for (const std::string& line : versions.unkept) {
       printError("saved without keeping its earlier version: " + line);
     }
   }
@@ -135,15 +142,15 @@ int main(int argc, char** argv) {
   }
 
   // Each file the session replaces with other bytes keeps its old bytes as a version.
-  setVersionKeeping(VersionKeeping::BestEffort);
-  const UnkeptVersionsReport unkeptReport;
+  VersionKeeper versions{VersionKeeping::BestEffort, LargestRecordBytes, {}, {}};
+  const VersionsReport versionsReport{versions};
   try {
     CursesTerminal terminal;
     terminal.setKeyPanelEnabled(!line.has(NoKeyPanel));
     Console console(terminal);
     RunOutcome outcome;
     try {
-      outcome = startUp(console);
+      outcome = startUp(console, &versions);
     } catch (const ProgramBreak&) {
       terminal.restore();
       return BreakStatus;

@@ -21,6 +21,7 @@
 #include "console/files/working_folder.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "console/text/number_text.h"
 #include "editor/instruction_codes.h"
 #include "workspace/bare_programs.h"
@@ -71,25 +72,20 @@ struct Finding {
 // What kind of file a name stands for, and so how it is read.
 enum class FileKind { Robot, BareProgram, MaxFile };
 
-// The item as it may be shown on any terminal: bytes that are no printable ASCII, the
-// quote and the backslash as escapes.
+// The item in quotes, as it may be shown on any terminal: its control characters escaped
+// by the programs' one rule, and the quote and the backslash escaped too, so that where
+// the item ends and what its bytes were stays clear.
 std::string quotedItem(const LenientItem& item) {
-  std::string text = "\"";
+  std::string quoted;
   for (const char c : item.text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (byte >= 32 && byte < 127) {
-      text += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
-    }
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
   }
+  std::string text(1, '"');
+  text += escapeControls(quoted);
   if (item.length > item.text.size()) text += "...";
-  return text + "\"";
+  text += '"';
+  return text;
 }
 
 std::string valueText(double value) {
@@ -186,7 +182,7 @@ std::string errorText(int code) {
 }
 
 Status reportUnreadable(const std::string& shown, int code) {
-  std::cerr << "zozizavi-check: " << errorText(code) << ": " << shown << "\n";
+  std::cerr << "zozizavi-check: " << errorText(code) << ": " << escapeControls(shown) << "\n";
   return Unreadable;
 }
 
@@ -217,7 +213,8 @@ bool addStopFinding(const ErrorCode& failure, FileKind kind, int itemsRead,
 Status printFindings(const std::string& shown, std::vector<Finding>& findings) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.item < b.item; });
-  for (const Finding& finding : findings) std::cout << shown << ": " << finding.text << "\n";
+  const std::string name = escapeControls(shown);
+  for (const Finding& finding : findings) std::cout << name << ": " << finding.text << "\n";
   return findings.empty() ? Clean : Found;
 }
 
@@ -296,7 +293,7 @@ int checkMaxFile(const std::string& prefix, Status& status) {
 Status checkWorkspace(const std::string& prefix) {
   for (RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     recovered.file = prefix + recovered.file;
-    std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+    std::cerr << "zozizavi-check: " << escapeControls(recoveryLine(recovered)) << "\n";
   }
   Status status = Clean;
   const int count = checkMaxFile(prefix, status);
@@ -311,7 +308,7 @@ Status checkFolder(const std::string& folder) {
   const int home = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (const std::string refusal = enterFolder(folder); !refusal.empty()) {
     if (home >= 0) calls.close(home);
-    std::cerr << "zozizavi-check: " << refusal << "\n";
+    std::cerr << "zozizavi-check: " << escapeControls(refusal) << "\n";
     return Unreadable;
   }
   std::string prefix = folder;

@@ -13,14 +13,18 @@
 
 #include "console/files/file_history.h"
 #include "console/files/number_files.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/ascii_case.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "editor/robot_diff.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"
+#include "workspace/robot_records.h"
+#include "workspace/version_listing.h"
 
 namespace {
 
@@ -55,7 +59,8 @@ void printHelp() {
       "                becomes the newest version, so the restore can be undone the\n"
       "                same way. Refused while an editor works in the folder.\n"
       "\n"
-      "NAME may differ in letter case from the file's name.\n"
+      "NAME is a file of the workspace, without a folder; it may differ in letter\n"
+      "case from the file's name.\n"
       "\n"
       "Exit status: 0 when done; 1 when refused or there is nothing to do (no such\n"
       "version, the folder in use, a file that cannot be written); 2 for a bad\n"
@@ -66,8 +71,15 @@ void printHelp() {
       stdout);
 }
 
+// Every message passes the one escaping rule: it names files another user may have put
+// into a shared folder.
 void printError(const std::string& text) {
-  std::fprintf(stderr, "zozizavi-history: %s\n", text.c_str());
+  std::fprintf(stderr, "zozizavi-history: %s\n", escapeControls(text).c_str());
+}
+
+// What was found and left alone, each once.
+void printLeftAlone(const std::vector<std::string>& leftAlone) {
+  for (const std::string& line : leftAlone) printError(line);
 }
 
 enum class Action { List, Print, Diff, Restore };
@@ -89,6 +101,14 @@ std::optional<int> versionNumber(std::string_view text) {
   }
   if (number < 1) return std::nullopt;
   return number;
+}
+
+// The versions are those of the folder's own files: a name with a folder in it would print
+// or restore another folder's, holding this folder's lock. Empty for a plain name.
+std::string plainNameRefusal(std::string_view option, const std::string& name) {
+  if (name.find('/') == std::string::npos && name != "." && name != "..") return {};
+  return std::string(option) + " takes the name of a file of the workspace, without a folder: " +
+         name;
 }
 
 // [DIR | -- DIR] [--print NAME [N] | --restore NAME [N]]; for any other line nothing, with
@@ -125,6 +145,10 @@ std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
     return std::nullopt;
   }
   request.name = std::string(words[at++]);
+  if (std::string notPlain = plainNameRefusal(option, request.name); !notPlain.empty()) {
+    refusal = std::move(notPlain);
+    return std::nullopt;
+  }
   if (at < words.size()) {
     const std::optional<int> number = versionNumber(words[at]);
     if (!number) {
@@ -150,35 +174,22 @@ std::string localTimeText(std::int64_t microseconds) {
   return text;
 }
 
-// The name of the file now: as it is on disk when it is there, else as the version has it.
-std::string currentName(const std::string& name) {
-  try {
-    return resolveFileName(name);
-  } catch (const ErrorCode&) {
-    return name;
-  }
-}
-
 // For each file its versions, newest first, with what differs from the file now.
-void printListing(std::FILE* out, const std::vector<FileVersion>& versions) {
-  std::size_t first = 0;
-  while (first < versions.size()) {
-    std::size_t end = first;
-    while (end < versions.size() && equalIgnoringCase(versions[end].name, versions[first].name)) ++end;
-    const std::string name = currentName(versions[first].name);
-    std::fprintf(out, "%s\n", name.c_str());
-    for (std::size_t i = first; i < end; ++i) {
-      const std::string difference =
-          describeFileDifference(versions[i].path, name, isBareProgramFileName(name));
-      std::fprintf(out, "%5zu  %s  %s\n", i - first + 1, localTimeText(versions[i].keptAt).c_str(),
-                   difference.c_str());
+void printListing(std::FILE* out, const std::vector<ShownVersion>& versions) {
+  for (const ListedFile& file : describeVersions(versions)) {
+    std::fprintf(out, "%s\n", escapeControls(file.name).c_str());
+    std::size_t number = 0;
+    for (const ListedVersion& version : file.versions) {
+      std::fprintf(out, "%5zu  %s  %s\n", ++number, localTimeText(version.keptAt).c_str(),
+                   escapeControls(version.difference).c_str());
     }
-    first = end;
   }
 }
 
 int listAll() {
-  const std::vector<FileVersion> versions = listVersions();
+  std::vector<std::string> leftAlone;
+  const std::vector<ShownVersion> versions = versionsToShow({}, leftAlone);
+  printLeftAlone(leftAlone);
   if (versions.empty()) {
     printError("no earlier versions of any file in " + currentFolderAbsolute());
     return 1;
@@ -189,8 +200,10 @@ int listAll() {
 }
 
 // Version number of the name, or nothing after telling on standard error what there is.
-std::optional<FileVersion> chosenVersion(const Request& request) {
-  const std::vector<FileVersion> versions = versionsOf(request.name);
+std::optional<ShownVersion> chosenVersion(const Request& request) {
+  std::vector<std::string> leftAlone;
+  std::vector<ShownVersion> versions = versionsToShow(request.name, leftAlone);
+  printLeftAlone(leftAlone);
   if (versions.empty()) {
     printError(request.name + " has no earlier versions");
   } else if (static_cast<std::size_t>(request.number) > versions.size()) {
@@ -198,11 +211,16 @@ std::optional<FileVersion> chosenVersion(const Request& request) {
                (versions.size() == 1 ? " earlier version" : " earlier versions") + ", no version " +
                std::to_string(request.number));
   } else {
-    return versions[static_cast<std::size_t>(request.number) - 1];
+    ShownVersion& chosen = versions[static_cast<std::size_t>(request.number) - 1];
+    if (chosen.unreadable.empty()) return std::move(chosen);
+    printError(chosen.version.path + " " + chosen.unreadable);
+    return std::nullopt;
   }
-  const std::vector<FileVersion> all = listVersions();
+  std::vector<std::string> leftOut;
+  const std::vector<ShownVersion> all = versionsToShow({}, leftOut);
   if (all.empty()) {
-    std::fprintf(stderr, "There are no earlier versions in %s.\n", currentFolderAbsolute().c_str());
+    std::fprintf(stderr, "There are no earlier versions in %s.\n",
+                 escapeControls(currentFolderAbsolute()).c_str());
   } else {
     std::fprintf(stderr, "There are:\n");
     printListing(stderr, all);
@@ -211,29 +229,48 @@ std::optional<FileVersion> chosenVersion(const Request& request) {
 }
 
 int printVersion(const Request& request) {
-  const std::optional<FileVersion> version = chosenVersion(request);
+  const std::optional<ShownVersion> version = chosenVersion(request);
   if (!version) return 1;
-  std::string bytes;
-  try {
-    bytes = readFileBytes(version->path);
-  } catch (const ErrorCode& failure) {
-    printError(failure.what());
+  if (!version->bytes.bytes) {
+    printError(version->version.path + " is larger than any robot file (" +
+               std::to_string(version->bytes.size) + " bytes); nothing printed");
     return 1;
   }
+  const std::string& bytes = *version->bytes.bytes;
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
   return std::ferror(stdout) ? 1 : 0;
 }
 
-// The version against the file as it is now, both read as the name's kind of file.
+// The version against the file as it is now, both read as the name's kind of file; the
+// version from the bytes read when it was found to be the user's own.
 int diffVersion(const Request& request) {
-  const std::optional<FileVersion> version = chosenVersion(request);
+  const std::optional<ShownVersion> version = chosenVersion(request);
   if (!version) return DiffTrouble;
-  const std::string name = currentName(version->name);
+  const std::string name = currentFileName(version->version.name);
+  if (!version->bytes.bytes) {
+    printError(version->version.path + " is larger than any robot file (" +
+               std::to_string(version->bytes.size) + " bytes)");
+    return DiffTrouble;
+  }
   const bool bareProgram = isBareProgramFileName(name);
-  const DiffSide earlier{version->path, bareProgram,
-                         "version " + std::to_string(request.number) + " of " + name};
+  DiffSide earlier{version->version.path, bareProgram,
+                   "version " + std::to_string(request.number) + " of " + name};
+  earlier.bytes = &*version->bytes.bytes;
   return printRobotDifference("zozizavi-history", earlier, DiffSide{name, bareProgram, {}});
+}
+
+// Only what the editor could read back is put in a workspace file's place: a robot record,
+// or a bare program for a .MOX file. Empty when the version is one, else why not.
+std::string unrestorableReason(const ShownVersion& version, const std::string& name) {
+  if (!version.bytes.bytes) {
+    return "it is larger than any robot file (" + std::to_string(version.bytes.size) + " bytes)";
+  }
+  const bool bareProgram = isBareProgramFileName(name);
+  const RobotFileRead read = robotOfBytes(version.version.path, version.bytes, bareProgram);
+  if (read.robot) return {};
+  return std::string(bareProgram ? "it is no bare program" : "it is no robot record") + " (" +
+         read.unreadable + ")";
 }
 
 int restoreVersion(const Request& request) {
@@ -244,15 +281,22 @@ int restoreVersion(const Request& request) {
                "; quit the editor first. Nothing was restored");
     return 1;
   }
-  const std::optional<FileVersion> version = chosenVersion(request);
+  const std::optional<ShownVersion> version = chosenVersion(request);
   if (!version) return 1;
-  const std::string name = currentName(version->name);
+  const std::string name = currentFileName(version->version.name);
+  if (const std::string why = unrestorableReason(*version, name); !why.empty()) {
+    printError("version " + std::to_string(request.number) + " of " + name + " is not put back: " +
+               why + ". Nothing was restored");
+    return 1;
+  }
+  const std::string& bytes = *version->bytes.bytes;
   bool fileWasThere = true;
+  // What the file holds now is kept first, or the file stays as it is.
+  VersionKeeper versions{VersionKeeping::Required, LargestRecordBytes, {}, {}};
   try {
-    const std::string bytes = readFileBytes(version->path);
     try {
       // A file larger than any version is not read whole: it holds none of them.
-      if (readVersionSizedBytes(name).bytes == bytes) {
+      if (readVersionSizedBytes(name, LargestRecordBytes).bytes == bytes) {
         printError(name + " holds version " + std::to_string(request.number) +
                    " already; nothing to restore");
         return 1;
@@ -261,18 +305,22 @@ int restoreVersion(const Request& request) {
       if (failure.code() != error::FileNotFound) throw;
       fileWasThere = false;
     }
-    // What the file holds now is kept first, or the file stays as it is.
-    setVersionKeeping(VersionKeeping::Required);
-    NumberFileWriter writer = NumberFileWriter::open(name);
+    NumberFileWriter writer = NumberFileWriter::open(name, &versions);
     writer.writeBytes(bytes);
     writer.close();
   } catch (const ErrorCode& failure) {
+    printLeftAlone(versions.leftAlone);
+    printError(std::string(failure.what()) + "; nothing was restored");
+    return 1;
+  } catch (const VersionNotKept& failure) {
+    printLeftAlone(versions.leftAlone);
     printError(std::string(failure.what()) + "; nothing was restored");
     return 1;
   }
+  printLeftAlone(versions.leftAlone);
   // A file that was gone held nothing to keep.
-  std::printf("%s: version %d of %s put back%s\n", name.c_str(), request.number,
-              localTimeText(version->keptAt).c_str(),
+  std::printf("%s: version %d of %s put back%s\n", escapeControls(name).c_str(), request.number,
+              localTimeText(version->version.keptAt).c_str(),
               fileWasThere ? "; what the file held before is version 1 now" : "");
   return 0;
 }
@@ -291,7 +339,7 @@ int main(int argc, char** argv) {
   std::string refusal;
   const std::optional<Request> request = parseRequest(words, refusal);
   if (!request) {
-    std::fprintf(stderr, "zozizavi-history: %s\n%s\n", refusal.c_str(), Usage);
+    std::fprintf(stderr, "zozizavi-history: %s\n%s\n", escapeControls(refusal).c_str(), Usage);
     return 2;
   }
   if (request->folder) {

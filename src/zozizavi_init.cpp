@@ -16,6 +16,7 @@
 #include "console/files/working_folder.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "editor/instruction_codes.h"
 #include "workspace/robot_records.h"
 
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
   if (answered) return *answered;
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
-      std::cerr << "zozizavi-init: " << refusal << "\n";
+      std::cerr << "zozizavi-init: " << escapeControls(refusal) << "\n";
       return 2;
     }
   }
@@ -190,11 +191,13 @@ int main(int argc, char** argv) {
   // A save of the editor's that was cut short is completed first, as the editor would.
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     (recovered.errorCode == 0 && recovered.leftAlone.empty() ? std::cout : std::cerr)
-        << "zozizavi-init: " << recoveryLine(recovered) << "\n";
+        << "zozizavi-init: " << escapeControls(recoveryLine(recovered)) << "\n";
   }
   try {
     // What a run killed while it wrote left half made, as at the editor's start.
-    removeStaleTemporaries(WrittenFiles);
+    std::vector<std::string> leftAlone;
+    removeStaleTemporaries(WrittenFiles, leftAlone);
+    for (const std::string& ignored : leftAlone) std::cerr << "zozizavi-init: " << ignored << "\n";
     makeWorkspace(report, robotCount, wanted);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {
@@ -202,17 +205,18 @@ int main(int argc, char** argv) {
     // folder itself refuses new files, the folder is what the user must change.
     if (fileSystemCalls().mayWrite(".") != 0) {
       const int why = errno;
-      std::cerr << "zozizavi-init: cannot write in the folder " << currentFolderAbsolute() << ": "
+      std::cerr << "zozizavi-init: cannot write in the folder "
+                << escapeControls(currentFolderAbsolute()) << ": "
                 << std::strerror(why) << "\n";
     } else {
-      std::cerr << "zozizavi-init: " << failure.what() << "\n";
+      std::cerr << "zozizavi-init: " << escapeControls(failure.what()) << "\n";
     }
     status = 1;
   }
   std::ostream& out = status == 0 ? std::cout : std::cerr;
   if (status == 0) {
-    out << "zozizavi-init: workspace of " << robotCount << " robots in " << currentFolderAbsolute()
-        << "\n";
+    out << "zozizavi-init: workspace of " << robotCount << " robots in "
+        << escapeControls(currentFolderAbsolute()) << "\n";
   }
   if (!report.made.empty()) out << "zozizavi-init: made " << joined(report.made) << "\n";
   if (status == 0 && !report.left.empty()) {

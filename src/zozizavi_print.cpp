@@ -15,6 +15,7 @@
 #include "console/terminal/headless_terminal.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "console/text/utf8.h"
 #include "editor/program_view.h"
 #include "editor/robot_diff.h"
@@ -143,7 +144,7 @@ void printHardware(const HardwareSettings& hardware) {
 // same bytes is the same wherever the file lies (git hands a textconv a copy in a
 // temporary folder), and escaped, since a name may hold any byte.
 std::string headerName(const std::string& name, bool standardInput) {
-  return printableName(standardInput ? name : baseNameOf(resolveFileName(name)));
+  return escapeControls(standardInput ? name : baseNameOf(resolveFileName(name)));
 }
 
 struct DiffRequest {
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
       printHardware(robot.hardware);
     }
   } catch (const ErrorCode& failure) {
-    std::cerr << "zozizavi-print: " << failure.what() << "\n";
+    std::cerr << "zozizavi-print: " << escapeControls(failure.what()) << "\n";
     return 1;
   }
   std::cout.flush();

@@ -9,6 +9,7 @@
 
 #include "console/files/number_files.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "editor/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/robot_records.h"
@@ -16,6 +17,7 @@
 namespace {
 
 NumberFileReader openSide(const DiffSide& side) {
+  if (side.bytes != nullptr) return NumberFileReader::openBytes(side.path, *side.bytes);
   return side.path.empty() ? NumberFileReader::openStandardInput()
                            : NumberFileReader::open(side.path);
 }
@@ -36,7 +38,7 @@ std::optional<Robot> readSide(std::string_view program, const DiffSide& side) {
                  program.data(), failure.code(),
                  static_cast<int>(errorMeaning(failure.code()).size()),
                  errorMeaning(failure.code()).data(),
-                 printableName(name.empty() ? side.path : name).c_str());
+                 escapeControls(name.empty() ? side.path : name).c_str());
     return std::nullopt;
   }
 }

@@ -11,6 +11,9 @@ struct DiffSide {
   std::string path;          // the file, in any letter case; empty for standard input
   bool bareProgram = false;  // a program alone: then only the programs are compared
   std::string shown;         // how a message names it; empty for the name the reader found
+  // The side's bytes when they were read already (a version, read once it was found to be
+  // the user's own); path then only names it.
+  const std::string* bytes = nullptr;
 };
 
 enum DiffStatus { SameRobots = 0, DifferentRobots = 1, DiffTrouble = 2 };

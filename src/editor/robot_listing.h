@@ -33,6 +33,3 @@ extern const std::array<HardwareFigure, 3> HardwareFigures;
 std::vector<std::string> robotDifferenceLines(const Robot& earlier, const Robot& current,
                                               bool programsOnly);
 
-// A name as it may be shown on any terminal: bytes that are no printable ASCII, the quote
-// and the backslash as escapes ("\x1B"), by the rule zozizavi-check shows its items with.
-std::string printableName(std::string_view name);

@@ -32,5 +32,5 @@ void exportBareProgram(Session& session) {
       askFileName(session.console, ExportFileNameHeader, BareProgramExtension);
   if (!fileName) return;
 
-  writeBareProgramFile(*fileName, session.workspace.robot(robotNumber).program);
+  writeBareProgramFile(*fileName, session.workspace.robot(robotNumber).program, session.versions);
 }

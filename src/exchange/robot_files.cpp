@@ -28,5 +28,5 @@ void saveRobotProgram(Session& session) {
       askFileName(session.console, FileNameHeader, RobotProgramExtension);
   if (!fileName) return;
 
-  writeRobotFile(*fileName, session.workspace.robot(robotNumber));
+  writeRobotFile(*fileName, session.workspace.robot(robotNumber), session.versions);
 }

@@ -1,5 +1,7 @@
 #include "menu/main_menu.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -15,6 +17,7 @@
 #include "console/terminal/console.h"
 #include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "console/text/number_text.h"
 #include "editor/grid_editor.h"
 #include "exchange/file_commands.h"
@@ -124,12 +127,36 @@ void recoverFromError(Session& session, const ErrorCode& failure, const RobotWor
   session.console.waitKey();
 }
 
+// The robots an earlier quit of the session saved, by robot number: a quit that failed on
+// one file has saved the others already.
+using SavedRobots = std::array<std::optional<Robot>, RobotCapacity + 1>;
+
+// The failures of a quit that lose something: a file that an earlier quit saved with the
+// same robot holds it already, whatever a second write of it met. Notes the robots saved.
+std::vector<ErrorCode> unsavedRobots(const RobotWorkspace& workspace,
+                                     const std::vector<ErrorCode>& failures, SavedRobots& saved) {
+  std::vector<ErrorCode> unsaved;
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    const auto failure =
+        std::find_if(failures.begin(), failures.end(), [&](const ErrorCode& candidate) {
+          return equalIgnoringCase(candidate.file(), workspaceFileName(n));
+        });
+    if (failure == failures.end()) {
+      saved[n] = workspace.robot(n);
+    } else if (saved[n] != workspace.robot(n)) {
+      unsaved.push_back(*failure);
+    }
+  }
+  return unsaved;
+}
+
 // A quit writes every workspace file it can. When one fails, the error screen names the
 // first failure and asks whether to leave anyway: Y ends the run with status 1 and the
 // files not saved on standard error; any other key goes back to the menu, with the files
 // that could be written saved already.
-std::optional<RunOutcome> saveAtQuit(Session& session) {
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(session.workspace);
+std::optional<RunOutcome> saveAtQuit(Session& session, SavedRobots& saved) {
+  const std::vector<ErrorCode> failures = unsavedRobots(
+      session.workspace, saveEveryWorkspaceFile(session.workspace, session.versions), saved);
   if (failures.empty()) return RunOutcome{0, {}};
   Console& console = session.console;
   console.showKeys(KeyPanel{"QUIT WITHOUT SAVING?",
@@ -157,13 +184,14 @@ std::string unsavableNotice(const RobotWorkspace& workspace) {
 
 // A notice that does not stay is shown until the first command.
 RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
+  SavedRobots saved;
   for (;;) {
     const MenuChoice& choice = MenuChoices[askMenuChoice(session.console, notice) - 1];
     if (!noticeStays) notice.clear();
     const RobotWorkspace before = session.workspace;
     try {
       if (choice.command == quitEditor) {
-        if (std::optional<RunOutcome> outcome = saveAtQuit(session)) return *outcome;
+        if (std::optional<RunOutcome> outcome = saveAtQuit(session, saved)) return *outcome;
         session.workspace = before;
         continue;
       }
@@ -178,23 +206,29 @@ RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
 
 }  // namespace
 
-RunOutcome startUp(Console& console) {
-  Session session{console, {}, {}};
+RunOutcome startUp(Console& console, VersionKeeper* versions) {
+  Session session{console, {}, {}, versions};
   // What writers killed in an earlier run left half made is of no use to anyone; a
-  // rewrite in place that was cut short is completed before its file is read.
-  // The folder is read once for both, however many files it holds.
+  // rewrite in place that was cut short is completed before its file is read. The folder is
+  // read once for both, however many files it holds. What is not the user's own is left
+  // alone, and said at the end where there is a keeper to hold it.
   FolderNameIndex folder;
   try {
     folder = indexCurrentFolder(FileAccess::Read);
   } catch (const ErrorCode&) {
     // A folder that cannot be read holds nothing to clear; the names are taken as they are.
   }
-  removeStaleTemporaries(WrittenFiles, folder.names);
-  removeStaleVersionTemporaries();
+  std::vector<std::string> leftAloneHere;
+  std::vector<std::string>& leftAlone = versions != nullptr ? versions->leftAlone : leftAloneHere;
+  removeStaleTemporaries(WrittenFiles, folder.names, leftAlone);
+  removeStaleVersionTemporaries(leftAlone);
   std::string recoveryNotice;
   for (const RecoveredRewrite& recovered :
        recoverInterruptedRewrites(allWorkspaceFileNames(), folder)) {
-    if (recoveryNotice.empty()) recoveryNotice = inAsciiCapitals(recoveryLine(recovered));
+    // The line names a file a journal found in the folder names: escaped for the screen.
+    if (recoveryNotice.empty()) {
+      recoveryNotice = escapeControls(inAsciiCapitals(recoveryLine(recovered)));
+    }
   }
   try {
     const RobotCount count = readRobotCount();

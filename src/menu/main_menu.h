@@ -4,6 +4,7 @@
 #include <string>
 
 class Console;
+struct VersionKeeper;
 
 struct RunOutcome {
   int exitStatus = 0;
@@ -12,8 +13,10 @@ struct RunOutcome {
 };
 
 // Reads the workspace, runs the menu until the user quits and says how the run ended.
-// A Ctrl+C break passes through as ProgramBreak.
-RunOutcome startUp(Console& console);
+// A Ctrl+C break passes through as ProgramBreak. The files the session replaces keep their
+// earlier versions in versions, which also gathers what the start left alone; without it
+// no version is kept.
+RunOutcome startUp(Console& console, VersionKeeper* versions = nullptr);
 
 // Whether the current folder holds a workspace at all: the max file or any robot file
 // ZARVDAT1.DAT to ZARVDAT6.DAT, in any letter case. Without one there is nothing to edit.

@@ -5,8 +5,12 @@
 #include "console/text/random_generator.h"
 #include "workspace/workspace.h"
 
+struct VersionKeeper;
+
 struct Session {
   Console& console;
   RobotWorkspace workspace;
   RandomGenerator random;
+  // Where the files the commands replace keep their earlier versions; none without.
+  VersionKeeper* versions = nullptr;
 };

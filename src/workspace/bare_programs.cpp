@@ -35,8 +35,9 @@ RobotProgram readBareProgramFile(const std::string& fileName) {
   return readBareProgramFile(NumberFileReader::open(fileName));
 }
 
-void writeBareProgramFile(const std::string& fileName, const RobotProgram& program) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName);
+void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
+                          VersionKeeper* versions) {
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions);
   writeBareProgram(writer, program);
   writer.close();
 }

@@ -9,6 +9,7 @@
 
 class NumberFileReader;
 class NumberFileWriter;
+struct VersionKeeper;
 
 // Whether a file of that name is read as a bare program: a name that ends in ".MOX" in any
 // letter case.
@@ -28,5 +29,7 @@ void writeBareProgram(NumberFileWriter& writer, const RobotProgram& program);
 RobotProgram readBareProgramFile(NumberFileReader reader);
 // The program of the file of that name.
 RobotProgram readBareProgramFile(const std::string& fileName);
-// Replaces (or makes) the file of that name with the program, whole or not at all.
-void writeBareProgramFile(const std::string& fileName, const RobotProgram& program);
+// Replaces (or makes) the file of that name with the program, whole or not at all; its
+// bytes before are kept as versions asks (not at all without versions).
+void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
+                          VersionKeeper* versions = nullptr);

@@ -21,13 +21,20 @@ std::string errorText(const ErrorCode& failure) {
          std::string(errorMeaning(failure.code()));
 }
 
-// The robot of a record file, or the program of a bare program file with no hardware; the
-// reader's error when the file is neither.
-Robot readRobotOrProgram(const std::string& path, bool bareProgram) {
-  if (!bareProgram) return readRobotFile(path);
+// The robot of a record, or the program of a bare program with no hardware.
+Robot readRobotOrProgram(NumberFileReader reader, bool bareProgram) {
+  if (!bareProgram) return readRobotFile(std::move(reader));
   Robot robot;
-  robot.program = readBareProgramFile(path);
+  robot.program = readBareProgramFile(std::move(reader));
   return robot;
+}
+
+void readRobotInto(RobotFileRead& read, NumberFileReader reader, bool bareProgram) {
+  try {
+    read.robot = readRobotOrProgram(std::move(reader), bareProgram);
+  } catch (const ErrorCode& failure) {
+    read.unreadable = errorText(failure);
+  }
 }
 
 std::string byteCounts(const VersionSizedBytes& earlier, const VersionSizedBytes& current) {
@@ -81,44 +88,75 @@ std::string describeProgramDifference(const RobotProgram& earlier, const RobotPr
   return cells == 0 ? "same program" : cellCount(cells);
 }
 
-std::string describeFileDifference(const std::string& earlierPath, const std::string& currentPath,
+RobotFileRead robotOfBytes(const std::string& name, VersionSizedBytes bytes, bool bareProgram) {
+  RobotFileRead read;
+  read.bytes = std::move(bytes);
+  if (read.bytes.bytes) {
+    readRobotInto(read, NumberFileReader::openBytes(name, *read.bytes.bytes), bareProgram);
+  } else {
+    read.unreadable = "larger than any robot file";
+  }
+  return read;
+}
+
+RobotFileRead readCurrentRobotFile(const std::string& name, bool bareProgram) {
+  RobotFileRead read;
+  std::string found;
+  try {
+    found = resolveFileName(name);
+    read.bytes = readVersionSizedBytes(found, LargestRecordBytes);
+  } catch (const ErrorCode& failure) {
+    read.missing = failure.code() == error::FileNotFound
+                       ? "the file itself is gone"
+                       : "the file cannot be read (" + errorText(failure) + ")";
+    return read;
+  }
+  if (read.bytes.bytes) {
+    readRobotInto(read, NumberFileReader::openBytes(found, *read.bytes.bytes), bareProgram);
+  } else {
+    // The reader refuses a huge item at once, and reads no further than the robot.
+    try {
+      readRobotInto(read, NumberFileReader::open(found), bareProgram);
+    } catch (const ErrorCode& failure) {
+      read.unreadable = errorText(failure);
+    }
+  }
+  return read;
+}
+
+std::string describeFileDifference(const RobotFileRead& earlier, const RobotFileRead& current,
                                    bool bareProgram) {
-  // Up to the largest record only: a huge file is summed up from its size and the robot
-  // read (which refuses a huge item at once), not read to its end.
-  VersionSizedBytes earlierBytes;
-  VersionSizedBytes currentBytes;
-  try {
-    earlierBytes = readVersionSizedBytes(earlierPath);
-  } catch (const ErrorCode& failure) {
-    return "cannot be read (" + errorText(failure) + ")";
-  }
-  try {
-    currentBytes = readVersionSizedBytes(resolveFileName(currentPath));
-  } catch (const ErrorCode& failure) {
-    if (failure.code() == error::FileNotFound) return "the file itself is gone";
-    return "the file cannot be read (" + errorText(failure) + ")";
-  }
+  if (!current.missing.empty()) return current.missing;
+  const VersionSizedBytes& earlierBytes = earlier.bytes;
+  const VersionSizedBytes& currentBytes = current.bytes;
   const bool bothRead = earlierBytes.bytes && currentBytes.bytes;
   if (bothRead && *earlierBytes.bytes == *currentBytes.bytes) return "the same bytes as the file";
-  Robot earlier;
-  Robot current;
-  try {
-    earlier = readRobotOrProgram(earlierPath, bareProgram);
-  } catch (const ErrorCode& failure) {
-    return byteCounts(earlierBytes, currentBytes) + ", not readable (" + errorText(failure) + ")";
+  if (!earlier.robot) {
+    return byteCounts(earlierBytes, currentBytes) + ", not readable (" + earlier.unreadable + ")";
   }
-  try {
-    current = readRobotOrProgram(currentPath, bareProgram);
-  } catch (const ErrorCode& failure) {
+  if (!current.robot) {
     return byteCounts(earlierBytes, currentBytes) + ", the file is not readable (" +
-           errorText(failure) + ")";
+           current.unreadable + ")";
   }
-  const std::string text = bareProgram ? describeProgramDifference(earlier.program, current.program)
-                                       : describeRobotDifference(earlier, current);
+  const std::string text = bareProgram
+                               ? describeProgramDifference(earlier.robot->program, current.robot->program)
+                               : describeRobotDifference(*earlier.robot, *current.robot);
   // Equal numbers in other bytes: other line ends, blanks or number forms, or what follows
   // the record of a huge file.
-  if (earlier == current && (bothRead || earlierBytes.size != currentBytes.size)) {
+  if (*earlier.robot == *current.robot && (bothRead || earlierBytes.size != currentBytes.size)) {
     return text + ", other bytes";
   }
   return text;
+}
+
+std::string describeFileDifference(const std::string& earlierPath, const std::string& currentPath,
+                                   bool bareProgram) {
+  VersionSizedBytes earlierBytes;
+  try {
+    earlierBytes = readVersionSizedBytes(earlierPath, LargestRecordBytes);
+  } catch (const ErrorCode& failure) {
+    return "cannot be read (" + errorText(failure) + ")";
+  }
+  return describeFileDifference(robotOfBytes(earlierPath, std::move(earlierBytes), bareProgram),
+                                readCurrentRobotFile(currentPath, bareProgram), bareProgram);
 }

@@ -3,9 +3,11 @@
 // cells, and which hardware values with both figures).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/files/file_history.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/workspace.h"
 
@@ -38,9 +40,32 @@ std::string describeRobotDifference(const Robot& earlier, const Robot& current);
 // "12 cells differ"; "same program" when nothing differs.
 std::string describeProgramDifference(const RobotProgram& earlier, const RobotProgram& current);
 
-// The line for an earlier version at earlierPath against the file at currentPath: for a
-// robot record (a bare program when bareProgram) the cells and hardware values that
-// differ; for bytes that are no such file, their count. A file that cannot be read is
-// said so, with its error code.
+// A file read once for every comparison with it: its bytes up to the largest record, and
+// the robot they hold (a bare program's codes, with no hardware, when bareProgram).
+struct RobotFileRead {
+  // Why there is nothing to compare with at all ("the file itself is gone"); empty when
+  // the file was read.
+  std::string missing;
+  VersionSizedBytes bytes;
+  std::optional<Robot> robot;
+  std::string unreadable;  // why no robot came of the bytes: "error 62, input past end of file"
+};
+
+// The robot of bytes read already, named name in errors.
+RobotFileRead robotOfBytes(const std::string& name, VersionSizedBytes bytes, bool bareProgram);
+
+// The file as it is now: read once, up to the largest record, and its robot; a file larger
+// than that is summed up from its size and the robot read from its start, not read to its
+// end.
+RobotFileRead readCurrentRobotFile(const std::string& name, bool bareProgram);
+
+// The line for an earlier version against the file as it is now: for a robot record (a
+// bare program when bareProgram) the cells and hardware values that differ; for bytes
+// that are no such file, their count. A file that cannot be read is said so, with its
+// error code.
+std::string describeFileDifference(const RobotFileRead& earlier, const RobotFileRead& current,
+                                   bool bareProgram);
+
+// The same for the files at two paths, each read here: for one comparison alone.
 std::string describeFileDifference(const std::string& earlierPath, const std::string& currentPath,
                                    bool bareProgram);

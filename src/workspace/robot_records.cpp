@@ -30,8 +30,8 @@ Robot readRobotFile(const std::string& fileName) {
   return readRobotFile(NumberFileReader::open(fileName));
 }
 
-void writeRobotFile(const std::string& fileName, const Robot& robot) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName);
+void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper* versions) {
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions);
   writeRobotRecord(writer, robot);
   writer.close();
 }
@@ -41,12 +41,13 @@ void loadWorkspace(RobotWorkspace& workspace) {
   for (int n = 1; n <= count; ++n) workspace.robot(n) = readRobotFile(workspaceFileName(n));
 }
 
-std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
+std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
+                                              VersionKeeper* versions) {
   std::vector<ErrorCode> failures;
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
     try {
-      writeRobotFile(workspaceFileName(n), workspace.robot(n));
+      writeRobotFile(workspaceFileName(n), workspace.robot(n), versions);
     } catch (const ErrorCode& failure) {
       failures.push_back(failure);
     } catch (const std::bad_alloc&) {
@@ -56,8 +57,8 @@ std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
   return failures;
 }
 
-void saveWorkspace(const RobotWorkspace& workspace) {
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace);
+void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions) {
+  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace, versions);
   if (!failures.empty()) throw failures.front();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files/number_file_reader.h"
 #include "console/text/error_code.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_count.h"  // the max file, beside the robot files it counts
@@ -15,6 +16,7 @@
 
 class NumberFileReader;
 class NumberFileWriter;
+struct VersionKeeper;
 
 // Items 145 to 149 of the record: the hardware in this order, explosives first.
 inline constexpr std::array<std::int16_t HardwareSettings::*, 5> RecordHardwareOrder{
@@ -22,6 +24,9 @@ inline constexpr std::array<std::int16_t HardwareSettings::*, 5> RecordHardwareO
     &HardwareSettings::heatSinks, &HardwareSettings::armor};
 inline constexpr int RecordCells = ProgramColumns * ProgramRows;
 inline constexpr int RecordItems = RecordCells + static_cast<int>(RecordHardwareOrder.size());
+// Every item of the record at the reader's limit: a robot file beyond it cannot be read,
+// and so the largest file an earlier version is kept of (a bare program holds fewer items).
+inline constexpr std::size_t LargestRecordBytes = RecordItems * ItemByteLimit;
 
 // The item of the record (from 1) that holds cell (x, y): column by column.
 constexpr int recordItemOfCell(int x, int y) { return (x - 1) * ProgramRows + y; }
@@ -35,17 +40,20 @@ void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
 Robot readRobotFile(NumberFileReader reader);
 // The robot of the record file of that name (a robot program file or a workspace file).
 Robot readRobotFile(const std::string& fileName);
-// Replaces (or makes) the file of that name with the robot's record, whole or not at all.
-void writeRobotFile(const std::string& fileName, const Robot& robot);
+// Replaces (or makes) the file of that name with the robot's record, whole or not at all;
+// its bytes before are kept as versions asks (not at all without versions).
+void writeRobotFile(const std::string& fileName, const Robot& robot,
+                    VersionKeeper* versions = nullptr);
 
 // Reads robots 1 to workspace.robotCount from their workspace files.
 void loadWorkspace(RobotWorkspace& workspace);
 // Writes robots 1 to workspace.robotCount to their workspace files, one after another;
 // each file is replaced whole or not at all. A file that fails leaves the others to be
 // written still: the failures come back in order (an allocation failure is error 7).
-std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace);
+std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
+                                              VersionKeeper* versions = nullptr);
 // The same, raising the first failure once every file has been tried.
-void saveWorkspace(const RobotWorkspace& workspace);
+void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions = nullptr);
 // The first workspace file a quit could not write, with the reason, found out without
 // writing anything; nothing when every one could be saved.
 std::optional<ErrorCode> findUnsavableWorkspaceFile(const RobotWorkspace& workspace);

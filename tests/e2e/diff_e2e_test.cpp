@@ -124,7 +124,7 @@ TEST_F(Diff, PrintDiffGivesEachDifferenceInListingOrderAndTheStatusOfDiff) {
        "zozizavi-print: error 53 (file not found): GONE.MOX\n",
        2},
       {"a name that would move the terminal's cursor", {"--diff", "BASE.ZRV", "A\x1B[2J\".ZRV"},
-       nullptr, "", "zozizavi-print: error 53 (file not found): A\\x1B[2J\\\".ZRV\n", 2},
+       nullptr, "", "zozizavi-print: error 53 (file not found): A\\x1B[2J\".ZRV\n", 2},
       {"standard input as the old robot", {"--diff", "-", "CELL.ZRV"}, "BASE.ZRV", cellLine, "",
        1},
       {"standard input as the new program", {"--diff", "--mox", "ROW.MOX", "-"}, "START.MOX",

@@ -217,5 +217,35 @@ TEST_F(History, AVersionKeptNowhereLeavesTheSaveAndIsToldAtTheEnd) {
   EXPECT_EQ(runHistory({}).status, 1);
 }
 
+// The versions are those of the folder the tool works in: a name with a folder in it would
+// put another folder's version over this folder's file, holding only this folder's lock.
+// A version that reads as no robot is never put back either.
+TEST_F(History, OnlyAPlainNameIsRestoredAndOnlyWhatReadsAsARobot) {
+  std::filesystem::create_directories(folder() / "rx/.zozizavi-history");
+  std::filesystem::create_directories(folder() / "ry/.zozizavi-history");
+  std::filesystem::permissions(folder() / "rx/.zozizavi-history", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(folder() / "ry/.zozizavi-history", std::filesystem::perms::owner_all);
+  const std::string robot = defaultRobotRecord();
+  writeFile("rx/ZARVDAT1.DAT", robot);
+  writeFile("ry/ZARVDAT1.DAT", robot);
+  writeFile("rx/.zozizavi-history/ZARVDAT1.20200101-000000-000000.DAT", "rx's robot\r\n");
+  writeFile("ry/.zozizavi-history/ZARVDAT1.20200101-000000-000000.DAT", "1\r\n2\r\n");
+  writeFile("ry/.zozizavi-history/GRID.20200101-000000-000000.MOX", "1,2\r\n");
+  runSteps({
+      {{"ry", "--restore", "../rx/ZARVDAT1.DAT"}, 2, {},
+       {"zozizavi-history: --restore takes the name of a file of the workspace, without a "
+        "folder: ../rx/ZARVDAT1.DAT\n"}},
+      {{"ry", "--print", "rx/ZARVDAT1.DAT"}, 2, {}, {"without a folder: rx/ZARVDAT1.DAT"}},
+      {{"ry", "--restore", ".."}, 2, {}, {"without a folder: ..\n"}},
+      {{"ry", "--restore", "ZARVDAT1.DAT"}, 1, {},
+       {"version 1 of ZARVDAT1.DAT is not put back: it is no robot record (error 62, input past "
+        "end of file). Nothing was restored"}},
+      {{"ry", "--restore", "GRID.MOX"}, 1, {}, {"it is no bare program (error 62, "}},
+  });
+  EXPECT_EQ(readFile("ry/ZARVDAT1.DAT"), robot);
+  EXPECT_EQ(readFile("rx/ZARVDAT1.DAT"), robot);
+  EXPECT_FALSE(fileExists("ry/GRID.MOX"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,8 @@
 // Keeping, finding and pruning the earlier versions of replaced files. A version is
 // written as the data files are: under a hidden temporary name in the history folder,
-// flushed, then renamed to its own name, so a version is there whole or not at all.
+// flushed, then renamed to its own name (never over another), so a version is there whole
+// or not at all. Every file of the versions is reached through the open folder of its
+// place, without following a link.
 #include "console/files/file_history.h"
 
 #include <dirent.h>
@@ -21,11 +23,12 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/number_file_reader.h"
+#include "console/files/own_files.h"
 #include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 
 #ifndef ZOZIZAVI_HISTORY_LIMIT
 #define ZOZIZAVI_HISTORY_LIMIT 50
@@ -36,13 +39,6 @@ namespace {
 constexpr const char* HistoryFolderName = ".zozizavi-history";
 // ".YYYYMMDD-HHMMSS-uuuuuu": the time a version was kept, in UTC, to the microsecond.
 constexpr std::size_t StampLength = 23;
-
-VersionKeeping keepingMode = VersionKeeping::Off;
-
-std::vector<std::string>& unkept() {
-  static std::vector<std::string> lines;
-  return lines;
-}
 
 std::string joined(const std::string& folder, const std::string& name) {
   return folder == "." ? name : folder + "/" + name;
@@ -146,7 +142,7 @@ std::string versionFileName(const std::string& name, std::int64_t keptAt) {
 }
 
 // The name and time of a version file; nothing for any other file.
-std::optional<FileVersion> parseVersionFile(const std::string& folder, std::string_view file) {
+std::optional<FileVersion> parseVersionFile(std::string_view file) {
   if (file.empty() || file.front() == '.') return std::nullopt;
   for (std::size_t at = file.size() >= StampLength ? file.size() - StampLength + 1 : 0;
        at-- > 0;) {
@@ -160,7 +156,7 @@ std::optional<FileVersion> parseVersionFile(const std::string& folder, std::stri
     utc.tm_sec = numberAt(file, at + 14, 2);
     FileVersion version;
     version.name = std::string(file.substr(0, at)) + std::string(file.substr(at + StampLength));
-    version.path = folder + "/" + std::string(file);
+    version.file = std::string(file);
     version.keptAt = static_cast<std::int64_t>(timegm(&utc)) * 1000000 +
                      numberAt(file, at + 17, 6);
     return version;
@@ -168,44 +164,32 @@ std::optional<FileVersion> parseVersionFile(const std::string& folder, std::stri
   return std::nullopt;
 }
 
-// The names in a folder; none when it cannot be read (or is not there).
-std::vector<std::string> folderNames(const std::string& folder) {
-  const FileSystemCalls& calls = fileSystemCalls();
-  std::vector<std::string> names;
-  DIR* entries = calls.opendir(folder.c_str());
-  if (entries == nullptr) return names;
-  while (const dirent* entry = calls.readdir(entries)) names.emplace_back(entry->d_name);
-  calls.closedir(entries);
-  return names;
-}
-
-void addVersionsIn(const std::string& folder, std::string_view name,
-                   std::vector<FileVersion>& versions) {
-  if (folder.empty()) return;
-  for (const std::string& file : folderNames(folder)) {
-    std::optional<FileVersion> version = parseVersionFile(folder, file);
-    if (version && (name.empty() || equalIgnoringCase(version->name, name))) {
-      versions.push_back(std::move(*version));
-    }
-  }
-}
-
 void sortNewestFirst(std::vector<FileVersion>& versions) {
   std::stable_sort(versions.begin(), versions.end(),
                    [](const FileVersion& a, const FileVersion& b) { return a.keptAt > b.keptAt; });
 }
 
-// Half-written versions of runs that were killed: the folder holds the program's own files.
-void removeStaleTemporariesIn(const std::string& folder) {
-  for (const std::string& file : folderNames(folder)) {
-    if (!writerHasEnded(temporaryWriter(file))) continue;
-    const std::string path = folder + "/" + file;
-    struct stat info;
-    if (fileSystemCalls().lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      fileSystemCalls().unlink(path.c_str());
-    }
-  }
-}
+}  // namespace
+
+struct VersionFolder {
+  int fd = -1;
+  std::string path;
+
+  VersionFolder(int folderFd, std::string folderPath) : fd(folderFd), path(std::move(folderPath)) {}
+  VersionFolder(const VersionFolder&) = delete;
+  VersionFolder& operator=(const VersionFolder&) = delete;
+  ~VersionFolder() { fileSystemCalls().close(fd); }
+};
+
+namespace {
+
+// A place of the versions as it was found: open, not there or failing (failure), or not
+// the user's own (distrust, in words).
+struct PlaceOpening {
+  std::shared_ptr<VersionFolder> folder;
+  int failure = 0;
+  std::string distrust;
+};
 
 // Makes the folder and those above it that are missing; the errno of the failure, or 0.
 int makeFolders(const std::string& folder, mode_t mode) {
@@ -219,14 +203,143 @@ int makeFolders(const std::string& folder, mode_t mode) {
   return 0;
 }
 
-// Writes one version of name into folder, whole or not at all; the errno of the failure,
-// or 0. Its time follows the newest version there, even where the clock went back.
-int storeVersion(const std::string& folder, const std::string& name, std::string_view bytes,
-                 mode_t fileMode, mode_t folderMode) {
-  if (const int failure = makeFolders(folder, folderMode); failure != 0) return failure;
-  removeStaleTemporariesIn(folder);
+// Opens a place of the versions without following a link put in its place, and makes it
+// (private to the user) when create asks and it is missing. A folder of the user's that
+// an earlier version of the program made with the umask's bits loses the group's and
+// others' write permission first.
+PlaceOpening openPlace(const std::string& path, bool create) {
+  PlaceOpening opening;
+  if (path.empty()) return opening;
+  const FileSystemCalls& calls = fileSystemCalls();
+  constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  int fd = openRetrying(path.c_str(), Flags, 0);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (const int failure = makeFolders(path, 0700); failure != 0) {
+      opening.failure = failure;
+      return opening;
+    }
+    fd = openRetrying(path.c_str(), Flags, 0);
+  }
+  if (fd < 0) {
+    opening.failure = errno;
+    // A link or a file in the folder's place: named, as what the user did not make.
+    struct stat info;
+    if ((errno == ELOOP || errno == ENOTDIR) && calls.lstat(path.c_str(), &info) == 0 &&
+        !S_ISDIR(info.st_mode)) {
+      opening.distrust = distrustOfFolder(info);
+    }
+    return opening;
+  }
+  struct stat info;
+  if (calls.fstat(fd, &info) != 0) {
+    opening.failure = errno;
+    calls.close(fd);
+    return opening;
+  }
+  if (info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+      setModeOf(fd, info.st_mode & 0755) == 0) {
+    calls.fstat(fd, &info);
+  }
+  opening.distrust = distrustOfFolder(info);
+  if (!opening.distrust.empty()) {
+    calls.close(fd);
+    return opening;
+  }
+  opening.folder = std::make_shared<VersionFolder>(fd, path);
+  return opening;
+}
+
+// The names in an open place; none when it cannot be read.
+std::vector<std::string> folderNames(const VersionFolder& place) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  std::vector<std::string> names;
+  // A listing of its own, which takes over a descriptor of its own.
+  const int fd = calls.openat(place.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return names;
+  DIR* entries = calls.fdopendir(fd);
+  if (entries == nullptr) {
+    calls.close(fd);
+    return names;
+  }
+  while (const dirent* entry = calls.readdir(entries)) names.emplace_back(entry->d_name);
+  calls.closedir(entries);
+  return names;
+}
+
+void addVersionsIn(const std::shared_ptr<VersionFolder>& place, std::string_view name,
+                   std::vector<FileVersion>& versions) {
+  if (!place) return;
+  for (const std::string& file : folderNames(*place)) {
+    std::optional<FileVersion> version = parseVersionFile(file);
+    if (!version || (!name.empty() && !equalIgnoringCase(version->name, name))) continue;
+    version->path = place->path + "/" + file;
+    version->folder = place;
+    versions.push_back(std::move(*version));
+  }
+}
+
+// The place as it is, to look into: nothing when it is missing, and nothing with a word in
+// leftAlone when it is not the user's own.
+std::shared_ptr<VersionFolder> placeToRead(const std::string& path,
+                                           std::vector<std::string>& leftAlone) {
+  PlaceOpening opening = openPlace(path, false);
+  if (!opening.distrust.empty()) noteOnce(leftAlone, leftAloneLine(path, opening.distrust));
+  return opening.folder;
+}
+
+std::vector<FileVersion> versionsIn(const std::string& folder, std::string_view name,
+                                    std::vector<std::string>& leftAlone) {
+  const HistoryPlaces places = placesFor(folder);
+  std::vector<FileVersion> versions;
+  addVersionsIn(placeToRead(places.beside, leftAlone), name, versions);
+  addVersionsIn(placeToRead(places.state, leftAlone), name, versions);
+  sortNewestFirst(versions);
+  return versions;
+}
+
+// Half-written versions of runs that were killed: only plain files of the user's.
+void removeStaleTemporariesIn(const VersionFolder& place, std::vector<std::string>& leftAlone) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  for (const std::string& file : folderNames(place)) {
+    if (!writerHasEnded(temporaryWriter(file))) continue;
+    struct stat info;
+    if (calls.fstatat(place.fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) continue;  // no file of the writer's, and nobody else's
+    if (const std::string why = distrustOfFile(info); !why.empty()) {
+      noteOnce(leftAlone, leftAloneLine(place.path + "/" + file, why));
+      continue;
+    }
+    calls.unlinkat(place.fd, file.c_str(), 0);
+  }
+}
+
+// Gives the temporary its name as a version, never over a file of that name: a later
+// time where one is there. The errno of the failure, or 0.
+int nameVersion(const VersionFolder& place, const std::string& temporary, const std::string& name,
+                std::int64_t keptAt) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  for (int attempt = 0; attempt < 100; ++attempt, ++keptAt) {
+    const std::string final = versionFileName(name, keptAt);
+    if (calls.renameat(place.fd, temporary.c_str(), final.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without a rename that never replaces: the folder is the user's alone,
+    // so a name free now stays free.
+    struct stat info;
+    if (calls.fstatat(place.fd, final.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    if (calls.renameat(place.fd, temporary.c_str(), final.c_str(), 0) == 0) return 0;
+    return errno;
+  }
+  return EEXIST;
+}
+
+// Writes one version of name into the place, whole or not at all; the errno of the
+// failure, or 0. Its time follows the newest version there, even where the clock went back.
+int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string& name,
+                 std::string_view bytes, mode_t fileMode, std::vector<std::string>& leftAlone) {
+  removeStaleTemporariesIn(*place, leftAlone);
   std::vector<FileVersion> earlier;
-  addVersionsIn(folder, name, earlier);
+  addVersionsIn(place, name, earlier);
   std::int64_t keptAt = nowMicroseconds();
   for (const FileVersion& version : earlier) keptAt = std::max(keptAt, version.keptAt + 1);
 
@@ -234,37 +347,45 @@ int storeVersion(const std::string& folder, const std::string& name, std::string
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = folder + "/" + temporaryNameFor(versionFileName(name, keptAt), attempt);
-    fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                      0600);
+    temporary = temporaryNameFor(versionFileName(name, keptAt), attempt);
+    fd = openAtRetrying(place->fd, temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
   }
   int failure = writeAllRetrying(fd, bytes);
   if (failure == 0) failure = setModeOf(fd, fileMode);
   if (failure == 0 && calls.fsync(fd) != 0) failure = errno;
   if (calls.close(fd) != 0 && failure == 0) failure = errno;
-  struct stat info;
-  std::string final = folder + "/" + versionFileName(name, keptAt);
-  while (failure == 0 && calls.lstat(final.c_str(), &info) == 0) {
-    final = folder + "/" + versionFileName(name, ++keptAt);
-  }
-  if (failure == 0 && calls.rename(temporary.c_str(), final.c_str()) != 0) failure = errno;
+  if (failure == 0) failure = nameVersion(*place, temporary, name, keptAt);
   if (failure != 0) {
-    calls.unlink(temporary.c_str());
+    calls.unlinkat(place->fd, temporary.c_str(), 0);
     return failure;
   }
   // A failure is ignored on purpose: the version is whole under its name, and a version
   // lost to a power loss costs no byte of the file it was kept for.
-  static_cast<void>(syncFolder(folder));
+  static_cast<void>(calls.fsync(place->fd));
   return 0;
 }
 
-// Every item of the longest record at the reader's limit: a robot file beyond it cannot be read.
-constexpr std::size_t LargestVersionBytes = 149 * ItemByteLimit;
+// Reads an open file up to limit: its size, and its bytes when it holds no more than limit.
+// The errno of a failure, or 0.
+int readSized(int fd, const struct stat& info, std::size_t limit, VersionSizedBytes& result) {
+  const bool plainFile = S_ISREG(info.st_mode);
+  if (plainFile) result.size = static_cast<std::int64_t>(info.st_size);
+  if (plainFile && info.st_size > static_cast<off_t>(limit)) return 0;
+  // One byte more than limit tells a file that grew, or is no plain file, from one that fits.
+  std::string content;
+  if (const int failure = readAllFrom(fd, content, limit + 1); failure != 0) return failure;
+  if (!plainFile) result.size = static_cast<std::int64_t>(content.size());
+  if (content.size() <= limit) result.bytes = std::move(content);
+  return 0;
+}
 
-// The old bytes of the file, or nothing when there is no plain file to keep (failure
-// then tells why, or is 0 when there is simply no file).
-std::optional<std::string> oldContentOf(const std::string& target, int& failure) {
+// The old bytes of the file, or nothing when there is no plain file to keep (failure then
+// tells why, EFBIG with its size for a file larger than limit, or is 0 when there is
+// simply no file).
+std::optional<std::string> oldContentOf(const std::string& target, std::size_t limit,
+                                        int& failure, std::int64_t& size) {
   failure = 0;
   // Without blocking, as a pipe put in the file's place must not hold the program.
   const int fd = openRetrying(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
@@ -275,95 +396,105 @@ std::optional<std::string> oldContentOf(const std::string& target, int& failure)
   std::optional<std::string> content;
   struct stat info;
   if (fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    // More than the reader takes for the longest record: no robot or program the program
-    // could read back, and not to be held in memory whole.
-    if (info.st_size > static_cast<off_t>(LargestVersionBytes)) {
-      fileSystemCalls().close(fd);
-      failure = EFBIG;
-      return std::nullopt;
-    }
-    content.emplace();
-    failure = readAllFrom(fd, *content);
-    if (failure != 0) content.reset();
+    VersionSizedBytes read;
+    failure = readSized(fd, info, limit, read);
+    size = read.size;
+    if (failure == 0 && !read.bytes) failure = EFBIG;
+    if (failure == 0) content = std::move(read.bytes);
   }
   fileSystemCalls().close(fd);
   return content;
 }
 
-bool newestVersionHolds(const std::string& name, const std::string& bytes) {
-  const std::vector<FileVersion> versions = versionsOf(name);
+bool newestVersionHolds(const std::string& name, const std::string& bytes,
+                        std::vector<std::string>& leftAlone) {
+  const std::vector<FileVersion> versions = versionsOf(name, leftAlone);
   if (versions.empty()) return false;
-  std::string newest;
-  const int fd = openRetrying(versions.front().path.c_str(),
-                              O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) return false;
-  const int failure = readAllFrom(fd, newest);
-  fileSystemCalls().close(fd);
-  return failure == 0 && newest == bytes;
+  std::string why;
+  try {
+    const std::optional<VersionSizedBytes> newest = readVersion(versions.front(), bytes.size(), why);
+    return newest && newest->bytes == bytes;
+  } catch (const ErrorCode&) {
+    return false;
+  }
+}
+
+// Why the old bytes could not be read, in words.
+std::string unreadableText(int failure, std::int64_t size) {
+  if (failure == EFBIG) {
+    return "it is too large to keep (" + std::to_string(size) +
+           " bytes, more than any file the program reads)";
+  }
+  return std::string("cannot read it: ") + std::strerror(failure);
+}
+
+// Keeps the old bytes in one place; empty when kept, else the words for why not.
+std::string keepIn(VersionKeeper& keeper, const std::string& path, const std::string& name,
+                   const std::string& base, std::string_view old, mode_t fileMode) {
+  const PlaceOpening opening = openPlace(path, true);
+  if (!opening.distrust.empty()) {
+    noteOnce(keeper.leftAlone, leftAloneLine(path, opening.distrust));
+    return path + ": " + opening.distrust;
+  }
+  int failure = opening.failure;
+  if (opening.folder) failure = storeVersion(opening.folder, base, old, fileMode, keeper.leftAlone);
+  if (failure == 0) {
+    pruneVersions(name, versionLimit(), keeper.leftAlone);
+    return {};
+  }
+  return path + ": " + std::strerror(failure);
 }
 
 }  // namespace
 
-void setVersionKeeping(VersionKeeping keeping) { keepingMode = keeping; }
-
 int versionLimit() { return ZOZIZAVI_HISTORY_LIMIT; }
 
-std::optional<std::string> keepEarlierVersion(const std::string& name, const std::string& target,
+std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
+                                              const std::string& target,
                                               std::string_view newContent) {
-  if (keepingMode == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
+  if (keeper.keeping == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
   int failure = 0;
-  const std::optional<std::string> old = oldContentOf(target, failure);
+  std::int64_t size = 0;
+  const std::optional<std::string> old = oldContentOf(target, keeper.largestVersion, failure, size);
   std::string why;
   if (failure != 0) {
-    why = std::string("cannot read it: ") + std::strerror(failure);
+    why = unreadableText(failure, size);
   } else {
     if (!old || *old == newContent) return std::nullopt;
     // Kept already, when an earlier replace failed after its version was written.
-    if (newestVersionHolds(name, *old)) return std::nullopt;
+    if (newestVersionHolds(name, *old, keeper.leftAlone)) return std::nullopt;
+    // The version is the user's alone, whatever the group or others may do with the file.
     struct stat info;
     const mode_t fileMode =
-        fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0600;
+        fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0644) : 0600;
     const HistoryPlaces places = placesFor(folderOf(name));
     const std::string base = baseNameOf(name);
-    failure = storeVersion(places.beside, base, *old, fileMode, 0777);
-    if (failure == 0) {
-      pruneVersions(name, versionLimit());
-      return std::nullopt;
-    }
-    why = places.beside + ": " + std::strerror(failure);
+    why = keepIn(keeper, places.beside, name, base, *old, fileMode);
+    if (why.empty()) return std::nullopt;
     if (!places.state.empty()) {
-      const int stateFailure = storeVersion(places.state, base, *old, fileMode, 0700);
-      if (stateFailure == 0) {
-        pruneVersions(name, versionLimit());
-        return std::nullopt;
-      }
-      why += "; " + places.state + ": " + std::strerror(stateFailure);
-      failure = stateFailure;
+      const std::string stateWhy = keepIn(keeper, places.state, name, base, *old, fileMode);
+      if (stateWhy.empty()) return std::nullopt;
+      why += "; " + stateWhy;
     }
   }
-  if (keepingMode == VersionKeeping::Required) {
-    raiseFromErrno(failure, FileAccess::Write, name);
+  if (keeper.keeping == VersionKeeping::Required) {
+    throw VersionNotKept(escapeControls(name) +
+                         ": what it holds now cannot be kept as an earlier version (" +
+                         escapeControls(why) + ")");
   }
   return name + " (" + why + ")";
 }
 
-void noteUnkeptVersion(std::string line) { unkept().push_back(std::move(line)); }
-
-const std::vector<std::string>& unkeptVersions() { return unkept(); }
-
-void removeStaleVersionTemporaries() {
+void removeStaleVersionTemporaries(std::vector<std::string>& leftAlone) {
   const HistoryPlaces places = placesFor(".");
-  removeStaleTemporariesIn(places.beside);
-  if (!places.state.empty()) removeStaleTemporariesIn(places.state);
+  for (const std::string& path : {places.beside, places.state}) {
+    if (const auto place = placeToRead(path, leftAlone)) removeStaleTemporariesIn(*place, leftAlone);
+  }
 }
 
-std::vector<FileVersion> listVersions() {
-  const HistoryPlaces places = placesFor(".");
-  std::vector<FileVersion> versions;
-  addVersionsIn(places.beside, {}, versions);
-  addVersionsIn(places.state, {}, versions);
-  sortNewestFirst(versions);
-  auto key = [](const std::string& name) { return inAsciiCapitals(name); };
+std::vector<FileVersion> listVersions(std::vector<std::string>& leftAlone, std::string_view name) {
+  std::vector<FileVersion> versions = versionsIn(".", name, leftAlone);
+  auto key = [](const std::string& text) { return inAsciiCapitals(text); };
   std::stable_sort(versions.begin(), versions.end(),
                    [&](const FileVersion& a, const FileVersion& b) {
                      return key(a.name) < key(b.name);
@@ -371,48 +502,57 @@ std::vector<FileVersion> listVersions() {
   return versions;
 }
 
-std::vector<FileVersion> versionsOf(const std::string& name) {
-  const HistoryPlaces places = placesFor(folderOf(name));
-  std::vector<FileVersion> versions;
-  addVersionsIn(places.beside, baseNameOf(name), versions);
-  addVersionsIn(places.state, baseNameOf(name), versions);
-  sortNewestFirst(versions);
-  return versions;
+std::vector<FileVersion> versionsOf(const std::string& name, std::vector<std::string>& leftAlone) {
+  return versionsIn(folderOf(name), baseNameOf(name), leftAlone);
 }
 
-void pruneVersions(const std::string& name, int limit) {
-  const std::vector<FileVersion> versions = versionsOf(name);
+void pruneVersions(const std::string& name, int limit, std::vector<std::string>& leftAlone) {
+  const std::vector<FileVersion> versions = versionsOf(name, leftAlone);
   for (std::size_t i = static_cast<std::size_t>(std::max(limit, 0)); i < versions.size(); ++i) {
-    fileSystemCalls().unlink(versions[i].path.c_str());
+    fileSystemCalls().unlinkat(versions[i].folder->fd, versions[i].file.c_str(), 0);
   }
 }
 
-VersionSizedBytes readVersionSizedBytes(const std::string& path) {
+std::optional<VersionSizedBytes> readVersion(const FileVersion& version, std::size_t limit,
+                                             std::string& why) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  const int fd = openAtRetrying(version.folder->fd, version.file.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    if (errno == ELOOP) {
+      why = leftAloneLine(version.path, distrustOfOpenFailure(errno));
+      return std::nullopt;
+    }
+    raiseFromErrno(errno, FileAccess::Read, escapeControls(version.path));
+  }
+  struct stat info;
+  if (calls.fstat(fd, &info) != 0) {
+    const int failure = errno;
+    calls.close(fd);
+    raiseFromErrno(failure, FileAccess::Read, escapeControls(version.path));
+  }
+  if (const std::string distrust = distrustOfFile(info); !distrust.empty()) {
+    calls.close(fd);
+    why = leftAloneLine(version.path, distrust);
+    return std::nullopt;
+  }
+  VersionSizedBytes result;
+  const int failure = readSized(fd, info, limit, result);
+  calls.close(fd);
+  if (failure != 0) {
+    raiseFromErrno(failure, FileAccess::Read, escapeControls(version.path));
+  }
+  return result;
+}
+
+VersionSizedBytes readVersionSizedBytes(const std::string& path, std::size_t limit) {
   const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) raiseFromErrno(errno, FileAccess::Read, path);
   VersionSizedBytes result;
   struct stat info;
-  const bool plainFile = fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (plainFile) result.size = static_cast<std::int64_t>(info.st_size);
-  if (plainFile && info.st_size > static_cast<off_t>(LargestVersionBytes)) {
-    fileSystemCalls().close(fd);
-    return result;
-  }
-  // One byte more than a version holds tells a file that grew, or is no plain file, from one
-  // that fits.
-  std::string content;
-  const int failure = readAllFrom(fd, content, LargestVersionBytes + 1);
+  int failure = fileSystemCalls().fstat(fd, &info) == 0 ? 0 : errno;
+  if (failure == 0) failure = readSized(fd, info, limit, result);
   fileSystemCalls().close(fd);
   if (failure != 0) raiseFromErrno(failure, FileAccess::Read, path);
-  if (!plainFile) result.size = static_cast<std::int64_t>(content.size());
-  if (content.size() <= LargestVersionBytes) result.bytes = std::move(content);
   return result;
-}
-
-std::string readFileBytes(const std::string& path) {
-  std::string content;
-  if (const int failure = readWholeFile(path, content); failure != 0) {
-    raiseFromErrno(failure, FileAccess::Read, path);
-  }
-  return content;
 }

@@ -51,6 +51,14 @@ constexpr FileSystemCalls realCalls{
     [](const char* from, const char* to) { return ::link(from, to); },
     [](int fd, int operation) { return ::flock(fd, operation); },
     [](const char* path, struct statvfs* info) { return ::statvfs(path, info); },
+    [](int folder, const char* name, struct stat* info, int flags) {
+      return ::fstatat(folder, name, info, flags);
+    },
+    [](int folder, const char* name, int flags) { return ::unlinkat(folder, name, flags); },
+    [](int folder, const char* from, const char* to, unsigned flags) {
+      return ::renameat2(folder, from, folder, to, flags);
+    },
+    [](int folder) { return ::fdopendir(folder); },
 };
 
 }  // namespace

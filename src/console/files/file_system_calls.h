@@ -65,6 +65,14 @@ struct FileSystemCalls {
   int (*flock)(int fd, int operation);
   // The free room of the file system that holds path.
   int (*statvfs)(const char* path, struct statvfs* info);
+  // More calls relative to an open folder (see openat), for what the programs find in a
+  // folder by themselves and must not be led elsewhere by a link put in its place.
+  int (*fstatat)(int folder, const char* name, struct stat* info, int flags);
+  int (*unlinkat)(int folder, const char* name, int flags);
+  // renameat2 within one folder; flags RENAME_NOREPLACE or 0.
+  int (*renameat)(int folder, const char* from, const char* to, unsigned flags);
+  // A listing of the open folder; it takes over the descriptor.
+  DIR* (*fdopendir)(int folder);
 };
 
 // The calls of the operating system itself.

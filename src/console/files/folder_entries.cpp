@@ -15,6 +15,7 @@
 #include "console/files/file_system_calls.h"
 #include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 #include "console/text/utf8.h"
 
 namespace {
@@ -65,7 +66,9 @@ std::vector<FolderEntry> readFolderEntries() {
       continue;  // gone since readdir saw it
     }
     FolderEntry entry;
-    entry.name = decodeUtf8(name);
+    // A name may hold anything another user chose: its control characters and stray bytes
+    // are shown escaped, by the programs' one rule.
+    entry.name = decodeUtf8(escapeControls(name));
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
     entry.modified = info.st_mtime;
@@ -78,7 +81,7 @@ std::vector<FolderEntry> readFolderEntries() {
 std::u32string currentFolderPath() {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
   if (!path) raiseFromErrno(errno, FileAccess::Read);
-  return decodeUtf8(path.get());
+  return decodeUtf8(escapeControls(path.get()));
 }
 
 long long bytesFreeForUser() {

@@ -9,7 +9,8 @@
 #include <vector>
 
 struct FolderEntry {
-  // The name as it shows on the screen: UTF-8 decoded, a bad byte as U+FFFD.
+  // The name as it shows on the screen: UTF-8 decoded, its control characters and each
+  // byte that is no UTF-8 escaped ("\x1B", "caf\xE9").
   std::u32string name;
   bool isDirectory = false;
   std::uintmax_t size = 0;
@@ -21,7 +22,7 @@ struct FolderEntry {
 // the errno table when the folder cannot be read.
 std::vector<FolderEntry> readFolderEntries();
 
-// The current folder's path as the system gives it.
+// The current folder's path as the system gives it, escaped as the names are.
 std::u32string currentFolderPath();
 
 // Bytes free for the user on the current folder's file system.

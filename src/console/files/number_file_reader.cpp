@@ -40,6 +40,9 @@ double roundHalfToEven(double value) {
 struct NumberFileReader::State {
   std::string name;
   int fd = -1;
+  // The bytes of a reader of openBytes, and how many of them went into the buffer.
+  std::optional<std::string> memory;
+  std::size_t memoryTaken = 0;
   std::array<char, 8192> buffer{};
   std::size_t position = 0;
   std::size_t filled = 0;
@@ -60,7 +63,10 @@ struct NumberFileReader::State {
   void release() {
     if (fd >= 0) fileSystemCalls().close(fd);
     fd = -1;
+    memory.reset();
   }
+
+  bool isOpen() const { return fd >= 0 || memory.has_value(); }
 
   // The next byte without taking it, or endOfData at the end of the file or at Ctrl+Z.
   int peek() {
@@ -80,6 +86,14 @@ struct NumberFileReader::State {
   }
 
   bool refill() {
+    if (memory) {
+      const std::size_t count = memory->copy(buffer.data(), buffer.size(), memoryTaken);
+      memoryTaken += count;
+      position = 0;
+      filled = count;
+      if (count == 0) atEnd = true;
+      return count > 0;
+    }
     ssize_t count;
     for (;;) {
       count = fileSystemCalls().read(fd, buffer.data(), buffer.size());
@@ -141,7 +155,7 @@ struct NumberFileReader::State {
   // Reads one item and converts it while its bytes come; the bytes behind the number are
   // only taken, never kept.
   ParsedNumber readItem() {
-    if (fd < 0) throw ErrorCode(error::IllegalFunctionCall, name);
+    if (!isOpen()) throw ErrorCode(error::IllegalFunctionCall, name);
     itemBytes = 0;
     itemText.clear();
     itemLength = 0;
@@ -244,6 +258,13 @@ NumberFileReader NumberFileReader::openStandardInput() {
   return NumberFileReader(std::move(state));
 }
 
+NumberFileReader NumberFileReader::openBytes(const std::string& name, std::string bytes) {
+  auto state = std::make_unique<State>();
+  state->name = name;
+  state->memory = std::move(bytes);
+  return NumberFileReader(std::move(state));
+}
+
 std::int16_t NumberFileReader::readInteger() {
   if (!state_) throw ErrorCode(error::IllegalFunctionCall);
   bool textAround = false;
@@ -285,7 +306,7 @@ void NumberFileReader::reportLeniency(std::vector<LenientItem>& report) {
 }
 
 void NumberFileReader::reportValuesAfterEnd() {
-  if (!state_ || state_->report == nullptr || state_->fd < 0) return;
+  if (!state_ || state_->report == nullptr || !state_->isOpen()) return;
   State& state = *state_;
   // Zero bytes left from the last line end begin no value worth a word.
   state.itemBegun = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class NumberFileReader {
   // Reads standard input, whatever it is (a pipe, a terminal, a file); named
   // "standard input" in errors.
   static NumberFileReader openStandardInput();
+  // Reads bytes held in memory (a file read once already), named name in errors.
+  static NumberFileReader openBytes(const std::string& name, std::string bytes);
   NumberFileReader(NumberFileReader&&) noexcept;
   NumberFileReader& operator=(NumberFileReader&&) noexcept;
   ~NumberFileReader();

@@ -46,6 +46,7 @@ struct NumberFileWriter::State {
   bool inPlace = false;  // the target itself is open and is rewritten at close
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
+  VersionKeeper* versions = nullptr;  // where the old bytes are kept, if anywhere
   struct stat old {};
   struct stat opened {};  // the target as opened for the rewrite in place
   mode_t mode = 0;  // the permissions the file has once written
@@ -155,8 +156,9 @@ NumberFileWriter::NumberFileWriter(NumberFileWriter&&) noexcept = default;
 NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = default;
 NumberFileWriter::~NumberFileWriter() = default;
 
-NumberFileWriter NumberFileWriter::open(const std::string& name) {
+NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper* versions) {
   auto state = std::make_unique<State>();
+  state->versions = versions;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
   state->target = followLinks(state->name);
@@ -227,14 +229,16 @@ bool NumberFileWriter::close() {
     return createNewFile(state_->name, state_->content);
   }
   // The one place every replace and in-place rewrite passes, while the old bytes are whole.
-  std::optional<std::string> unkept =
-      keepEarlierVersion(state_->name, state_->target, state_->content);
+  std::optional<std::string> unkept;
+  if (state_->versions != nullptr) {
+    unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
+  }
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {
     state_->replaceByRename();
   }
   // Told only of a file that was saved: one that was not keeps its old bytes anyway.
-  if (unkept) noteUnkeptVersion(std::move(*unkept));
+  if (unkept) state_->versions->unkept.push_back(std::move(*unkept));
   return true;
 }

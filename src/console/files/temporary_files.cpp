@@ -4,6 +4,7 @@
 #include "console/files/temporary_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/own_files.h"
 #include "console/text/error_code.h"
 
 namespace {
@@ -58,15 +60,42 @@ long temporaryOwner(std::string_view name, const WrittenFileNames& written) {
   return inner && inner->owner > 0 && written.holds(inner->name) ? parts->owner : 0;
 }
 
-bool removeIfPlainFile(const std::string& path) {
+// Whether the superuser's writer gave the temporary its owner: the owner of the file it
+// was to replace, which it keeps, as a rename would not.
+bool ownerGivenByWriter(int folder, std::string_view temporary, const struct stat& info) {
+  if (::geteuid() != 0 || !S_ISREG(info.st_mode)) return false;
+  const std::optional<TemporaryParts> parts = partsOfTemporary(temporary);
+  if (!parts) return false;
+  struct stat target;
+  return fileSystemCalls().fstatat(folder, std::string(parts->name).c_str(), &target,
+                                   AT_SYMLINK_NOFOLLOW) == 0 &&
+         target.st_uid == info.st_uid;
+}
+
+// Removes the temporary name of the open folder (shown as path) when it is a plain file of
+// the user's; another's is named in leftAlone.
+bool removeIfOwnFile(int folder, const std::string& name, const std::string& path,
+                     std::vector<std::string>& leftAlone) {
   struct stat info;
-  if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return fileSystemCalls().unlink(path.c_str()) == 0;
+  if (fileSystemCalls().fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return false;  // no writer's file, and nobody's to remove
+  if (const std::string why = distrustOfFile(info);
+      !why.empty() && !ownerGivenByWriter(folder, name, info)) {
+    noteOnce(leftAlone, leftAloneLine(path, why));
+    return false;
+  }
+  return fileSystemCalls().unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+// The folder, open for removing files relative to it; -1 when it cannot be opened.
+int openFolder(const std::string& folder) {
+  return openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
 }
 
 // The temporaries of a file that a link of the current folder points to in another folder:
 // the writer makes them beside the file, where the scan of the current folder does not look.
-int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNames& written) {
+int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNames& written,
+                                   std::vector<std::string>& leftAlone) {
   std::string target;
   try {
     target = followLinks(link);
@@ -90,9 +119,12 @@ int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNam
   }
   fileSystemCalls().closedir(listing);
   int removed = 0;
+  const int folderFd = stale.empty() ? -1 : openFolder(folder);
+  if (folderFd < 0) return 0;
   for (const std::string& name : stale) {
-    if (removeIfPlainFile(folder + "/" + name)) ++removed;
+    if (removeIfOwnFile(folderFd, name, folder + "/" + name, leftAlone)) ++removed;
   }
+  fileSystemCalls().close(folderFd);
   return removed;
 }
 
@@ -126,28 +158,32 @@ std::string temporaryNameFor(const std::string& name, int attempt) {
   return temporary;
 }
 
-int removeStaleTemporaries(const WrittenFileNames& written) {
+int removeStaleTemporaries(const WrittenFileNames& written, std::vector<std::string>& leftAlone) {
   std::vector<std::string> names;
   try {
     names = currentFolderNames(FileAccess::Read);
   } catch (const ErrorCode&) {
     return 0;  // a folder that cannot be read holds nothing the program could load either
   }
-  return removeStaleTemporaries(written, names);
+  return removeStaleTemporaries(written, names, leftAlone);
 }
 
-int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names) {
+int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names,
+                           std::vector<std::string>& leftAlone) {
   int removed = 0;
+  int folderFd = -1;
   for (const std::string& name : names) {
     const long owner = temporaryOwner(name, written);
     struct stat info;
     if (owner == 0 && written.holds(name) && fileSystemCalls().lstat(name.c_str(), &info) == 0 &&
         S_ISLNK(info.st_mode)) {
-      removed += removeStaleTemporariesOfTarget(name, written);
+      removed += removeStaleTemporariesOfTarget(name, written, leftAlone);
     }
     // Only a writer that no longer runs has left its temporary for good.
     if (!writerHasEnded(owner)) continue;
-    if (removeIfPlainFile(name)) ++removed;
+    if (folderFd < 0) folderFd = openFolder(".");
+    if (folderFd >= 0 && removeIfOwnFile(folderFd, name, name, leftAlone)) ++removed;
   }
+  if (folderFd >= 0) fileSystemCalls().close(folderFd);
   return removed;
 }

@@ -30,7 +30,10 @@ bool writerHasEnded(long writer);
 
 // Removes the temporaries (".NAME.PID.N.tmp" for a NAME among written) that writers of
 // processes that no longer run left in the current folder when they were killed, and
-// those beside the files that links of the folder point to; returns how many.
-int removeStaleTemporaries(const WrittenFileNames& written);
+// those beside the files that links of the folder point to; returns how many. Only plain
+// files of the user's are removed, found relative to their folder without following a
+// link: one of another user's (a shared folder) is left alone and said in leftAlone.
+int removeStaleTemporaries(const WrittenFileNames& written, std::vector<std::string>& leftAlone);
 // The same with the current folder's names as read already (a start reads them once).
-int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names);
+int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names,
+                           std::vector<std::string>& leftAlone);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/text/escaped_text.h"
+
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
                              Operands operands) {
   CommandLine line;
@@ -92,8 +94,9 @@ std::optional<int> answerStandardRequest(const CommandLine& line, const char* ve
       return finishOutput(name, "version");
     case CommandLine::Request::Refused:
       if (!line.refusal.empty()) {
+        // The refusal quotes an argument, which may hold anything.
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
-                     line.refusal.c_str());
+                     escapeControls(line.refusal).c_str());
       }
       std::fprintf(stderr, "%s\n", usage);
       return 2;

@@ -338,7 +338,8 @@ TEST_P(FileFaults, AKillAtEveryCallThenAStartLeavesWholeFiles) {
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (killed) ++kills;
     // What a start does before it reads anything.
-    removeStaleTemporaries(WrittenFiles);
+    std::vector<std::string> leftAlone;
+    removeStaleTemporaries(WrittenFiles, leftAlone);
     for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(GetParam().files)) {
       EXPECT_EQ(recovered.errorCode, 0) << recovered.file;
     }

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "console/files/file_system_calls.h"
 #include "console/files/number_files.h"
@@ -131,6 +133,34 @@ TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 7), "4,4,4\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT"), robotFile("4"));
+}
+
+// Fails the rename that replaces ZARVDAT1.DAT after the first: the disk has filled up since.
+int renamesOfRobot1 = 0;
+int renameFailingOnRobot1Again(const char* from, const char* to) {
+  if (std::string_view(to).ends_with("ZARVDAT1.DAT") && ++renamesOfRobot1 > 1) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return systemFileCalls().rename(from, to);
+}
+
+// A quit saved robot 1 and failed on robot 2; the next quit fails on both. Robot 1's file
+// holds the robot already, so only robot 2 is named as not saved.
+TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
+  makeWorkspace(2);
+  ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().rename = renameFailingOnRobot1Again;
+  renamesOfRobot1 = 0;
+  terminal.type("13\rn").type("13\ry");
+  const RunOutcome outcome = startUp(console);
+  fileSystemCalls() = saved;
+  EXPECT_EQ(renamesOfRobot1, 2) << "the second quit did not try robot 1 again";
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.message,
+            "quit without saving; not saved: ZARVDAT2.DAT (error 75, path/file access error)");
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
 }
 
 TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {

@@ -24,11 +24,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The largest file the tests keep a version of.
+constexpr std::size_t LargestTestVersion = 1 << 20;
+
+// The keeper of a run, as the programs' mains make one.
+VersionKeeper keeper{VersionKeeping::BestEffort, LargestTestVersion, {}, {}};
+
 void writeValue(const std::string& name, std::int16_t value) {
-  NumberFileWriter writer = NumberFileWriter::open(name);
+  NumberFileWriter writer = NumberFileWriter::open(name, &keeper);
   writer.writeLine({value});
   writer.close();
 }
+
+// The bytes of a version, read as the tools read one.
+std::string readFileBytes(const FileVersion& version) {
+  std::string why;
+  const std::optional<VersionSizedBytes> read = readVersion(version, LargestTestVersion, why);
+  EXPECT_TRUE(read && read->bytes) << why;
+  return read && read->bytes ? *read->bytes : std::string();
+}
+
+std::vector<FileVersion> versionsOf(const std::string& name) {
+  return ::versionsOf(name, keeper.leftAlone);
+}
+
+std::vector<FileVersion> listVersions() { return ::listVersions(keeper.leftAlone); }
 
 std::size_t entriesIn(const fs::path& folder) {
   std::size_t count = 0;
@@ -40,9 +60,8 @@ class FileHistory : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
-    setVersionKeeping(VersionKeeping::BestEffort);
+    keeper = VersionKeeper{VersionKeeping::BestEffort, LargestTestVersion, {}, {}};
   }
-  void TearDown() override { setVersionKeeping(VersionKeeping::Off); }
 
   // The one state folder of the test's workspace.
   fs::path stateVersions() const {
@@ -81,7 +100,7 @@ TEST_F(FileHistory, OnlyOldBytesThatDifferAreKept) {
     const std::vector<FileVersion> versions = versionsOf(name);
     ASSERT_EQ(versions.size(), c.versions);
     if (c.versions == 1) {
-      EXPECT_EQ(readFileBytes(versions[0].path), c.oldBytes);
+      EXPECT_EQ(readFileBytes(versions[0]), c.oldBytes);
     }
     if (c.secondName) {
       EXPECT_EQ(folder.read(name + ".LINK"), "1\r\n") << "not rewritten in place";
@@ -102,17 +121,17 @@ TEST_F(FileHistory, KeepsTheNewestVersionsUpToTheLimitOldestGoingFirst) {
   std::vector<FileVersion> versions = versionsOf("ZARVDAT1.DAT");
   ASSERT_EQ(versions.size(), static_cast<std::size_t>(limit));
   EXPECT_EQ(versions.front().name, "zarvdat1.dat");
-  EXPECT_EQ(readFileBytes(versions.front().path), std::to_string(limit + 2) + "\r\n");
-  EXPECT_EQ(readFileBytes(versions.back().path), "3\r\n");
+  EXPECT_EQ(readFileBytes(versions.front()), std::to_string(limit + 2) + "\r\n");
+  EXPECT_EQ(readFileBytes(versions.back()), "3\r\n");
   for (std::size_t i = 1; i < versions.size(); ++i) {
     EXPECT_GT(versions[i - 1].keptAt, versions[i].keptAt) << i;
   }
   EXPECT_EQ(versionsOf("ZARVDAT2.DAT").size(), 1u) << "another name lost its versions";
 
-  pruneVersions("ZARVDAT1.DAT", 2);
+  pruneVersions("ZARVDAT1.DAT", 2, keeper.leftAlone);
   versions = versionsOf("ZARVDAT1.DAT");
   ASSERT_EQ(versions.size(), 2u);
-  EXPECT_EQ(readFileBytes(versions[1].path), std::to_string(limit + 1) + "\r\n");
+  EXPECT_EQ(readFileBytes(versions[1]), std::to_string(limit + 1) + "\r\n");
   EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 3u);
   EXPECT_EQ(listVersions().size(), 3u);
 }
@@ -125,7 +144,7 @@ TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(versions[0].name, "KEEP.ZRV");
   EXPECT_EQ(fs::path(versions[0].path).parent_path(), stateVersions());
-  EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+  EXPECT_EQ(readFileBytes(versions[0]), "7\r\n");
   EXPECT_EQ(stateVersions().filename().string().substr(0, 3), "%2F") << "keyed by the folder";
 }
 
@@ -138,16 +157,24 @@ int failingRename(const char* from, const char* to) {
   }
   return systemFileCalls().rename(from, to);
 }
+// The rename that names a version, counted with the others.
+int failingRenameat(int folder, const char* from, const char* to, unsigned flags) {
+  if (renamesBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return systemFileCalls().renameat(folder, from, to, flags);
+}
 
 TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   folder.write(".zozizavi-history", "not a folder");
   folder.write("state", "not a folder either");
   folder.write("KEEP.ZRV", "7\r\n");
-  const std::size_t unkeptBefore = unkeptVersions().size();
+  const std::size_t unkeptBefore = keeper.unkept.size();
   writeValue("KEEP.ZRV", 8);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
-  ASSERT_EQ(unkeptVersions().size(), unkeptBefore + 1);
-  EXPECT_EQ(unkeptVersions().back().rfind("KEEP.ZRV (", 0), 0u) << unkeptVersions().back();
+  ASSERT_EQ(keeper.unkept.size(), unkeptBefore + 1);
+  EXPECT_EQ(keeper.unkept.back().rfind("KEEP.ZRV (", 0), 0u) << keeper.unkept.back();
   // A save that fails after all is no save without its version: the file keeps its bytes.
   const FileSystemCalls saved = fileSystemCalls();
   fileSystemCalls().rename = failingRename;
@@ -155,10 +182,10 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
   fileSystemCalls() = saved;
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
-  EXPECT_EQ(unkeptVersions().size(), unkeptBefore + 1) << unkeptVersions().back();
+  EXPECT_EQ(keeper.unkept.size(), unkeptBefore + 1) << keeper.unkept.back();
 
-  setVersionKeeping(VersionKeeping::Required);
-  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  keeper.keeping = VersionKeeping::Required;
+  EXPECT_THROW(writeValue("KEEP.ZRV", 9), VersionNotKept);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
 }
@@ -189,7 +216,7 @@ TEST_F(FileHistory, StaleTemporariesOfVersionsAreRemovedAtStart) {
     for (const std::string& name : kept) folder.write((place / name).string(), "keep");
     fs::create_directory(place / (half + ended + ".1.tmp"));
   }
-  removeStaleVersionTemporaries();
+  removeStaleVersionTemporaries(keeper.leftAlone);
   EXPECT_EQ(entriesIn(".zozizavi-history"), kept.size() + 1);
   EXPECT_EQ(entriesIn(stateVersions()), kept.size() + 2) << "with the version itself";
   for (const std::string& name : stale) {
@@ -232,7 +259,7 @@ TEST_F(FileHistory, AFileSystemWithoutModesTakesTheVersionBesideTheFile) {
     const std::vector<FileVersion> versions = versionsOf(name);
     ASSERT_EQ(versions.size(), 1u);
     EXPECT_EQ(fs::path(versions[0].path).parent_path().filename(), ".zozizavi-history");
-    EXPECT_EQ(readFileBytes(versions[0].path), "7\r\n");
+    EXPECT_EQ(readFileBytes(versions[0]), "7\r\n");
   }
 }
 
@@ -259,7 +286,7 @@ TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 0u);
   const std::vector<FileVersion> versions = versionsOf("ZARVDAT1.DAT");
   ASSERT_EQ(versions.size(), 1u);
-  EXPECT_EQ(readFileBytes(versions[0].path), "5\r\n");
+  EXPECT_EQ(readFileBytes(versions[0]), "5\r\n");
   EXPECT_EQ(fs::path(versions[0].path).parent_path(), stateVersions());
 }
 
@@ -269,6 +296,7 @@ TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
   folder.write("ZARVDAT1.DAT", "5\r\n");
   const FileSystemCalls saved = fileSystemCalls();
   fileSystemCalls().rename = failingRename;
+  fileSystemCalls().renameat = failingRenameat;
   renamesBeforeFailure = 1;  // the version's rename passes, the file's fails
   EXPECT_THROW(writeValue("ZARVDAT1.DAT", 6), ErrorCode);
   fileSystemCalls() = saved;
@@ -276,6 +304,82 @@ TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
   writeValue("ZARVDAT1.DAT", 6);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");
   EXPECT_EQ(versionsOf("ZARVDAT1.DAT").size(), 1u);
+}
+
+// A restore onto a file larger than any version can be is refused in words, not as a full
+// disk; the editor saves such a file and names it among the versions not kept.
+TEST_F(FileHistory, ACurrentFileTooLargeToKeepIsNamedAsSuch) {
+  const std::string big(LargestTestVersion + 1, '1');
+  folder.write("BIG.ZRV", big);
+  keeper.keeping = VersionKeeping::Required;
+  try {
+    writeValue("BIG.ZRV", 1);
+    ADD_FAILURE() << "the restore went on";
+  } catch (const VersionNotKept& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "BIG.ZRV: what it holds now cannot be kept as an earlier version (it is too large "
+              "to keep (1048577 bytes, more than any file the program reads))");
+  }
+  EXPECT_EQ(folder.read("BIG.ZRV"), big);
+  keeper.keeping = VersionKeeping::BestEffort;
+  writeValue("BIG.ZRV", 1);
+  EXPECT_EQ(folder.read("BIG.ZRV"), "1\r\n");
+  ASSERT_EQ(keeper.unkept.size(), 1u);
+  EXPECT_EQ(keeper.unkept[0],
+            "BIG.ZRV (it is too large to keep (1048577 bytes, more than any file the program "
+            "reads))");
+}
+
+// What stands in the place of the history folder decides where the versions go: only a
+// folder of the user's that nobody else may write takes them (one the group may write is
+// made so that nobody else may write it first); a link is named and left alone, and gets
+// nothing.
+TEST_F(FileHistory, OnlyAPrivateFolderOfTheUsersTakesTheVersionsBesideTheFile) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    bool beside;
+    const char* said;  // what the keeper names as left alone, or nothing
+  };
+  const Case cases[] = {
+      {"missing: made private", [] {}, true, nullptr},
+      {"the user's, the group may write it",
+       [] {
+         fs::create_directory(".zozizavi-history");
+         fs::permissions(".zozizavi-history", fs::perms::owner_all | fs::perms::group_all);
+       },
+       true, nullptr},
+      {"a link to another folder",
+       [] {
+         fs::create_directory("elsewhere");
+         fs::create_directory_symlink("elsewhere", ".zozizavi-history");
+       },
+       false, "ignored .zozizavi-history: it is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keeper = VersionKeeper{VersionKeeping::BestEffort, LargestTestVersion, {}, {}};
+    c.make();
+    folder.write("KEEP.ZRV", "7\r\n");
+    writeValue("KEEP.ZRV", 8);
+    const std::vector<FileVersion> versions = versionsOf("KEEP.ZRV");
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(readFileBytes(versions[0]), "7\r\n");
+    EXPECT_EQ(fs::path(versions[0].path).parent_path() == ".zozizavi-history", c.beside)
+        << versions[0].path;
+    if (c.beside) {
+      EXPECT_EQ(fs::status(".zozizavi-history").permissions() &
+                    (fs::perms::group_write | fs::perms::others_write),
+                fs::perms::none);
+      EXPECT_TRUE(keeper.leftAlone.empty()) << keeper.leftAlone.front();
+    } else {
+      EXPECT_EQ(keeper.leftAlone, std::vector<std::string>{c.said});
+      EXPECT_EQ(entriesIn("elsewhere"), 0u);
+    }
+    fs::remove_all(".zozizavi-history");
+    fs::remove_all("elsewhere");
+    fs::remove_all(folder.path() / "state");
+  }
 }
 
 }  // namespace

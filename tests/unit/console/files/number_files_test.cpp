@@ -938,7 +938,8 @@ TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
   for (const std::string& name : stale) folder.write(name, "half");
   for (const std::string& name : kept) folder.write(name, "keep");
   fs::create_directory(".FOLDER.ZRV." + ended + ".0.tmp");
-  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles), static_cast<int>(stale.size()));
+  std::vector<std::string> leftAlone;
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), static_cast<int>(stale.size()));
   std::vector<std::string> expected = kept;
   expected.push_back(".FOLDER.ZRV." + ended + ".0.tmp");
   std::sort(expected.begin(), expected.end());

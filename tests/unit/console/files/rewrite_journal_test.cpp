@@ -229,7 +229,8 @@ TEST(StaleTemporaries, BesideALinksTargetAreRemovedToo) {
       "red.dat"};
   for (const std::string& name : stale) folder.write("robots/" + name, "half");
   for (const std::string& name : kept) folder.write("robots/" + name, "keep");
-  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles), 1);
+  std::vector<std::string> leftAlone;
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), 1);
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn("robots"), expected);

@@ -1,0 +1,32 @@
+// Whether a file or folder that the programs find by themselves (a version, the folder of
+// the versions, a temporary to remove) is the user's own to act on. A folder may be shared
+// with other users (a group folder, setgid and sticky), and what another user puts there
+// must never lead the program to read, write or remove a file of the user's for them:
+// only a plain file of the user who runs the program, or a folder of the user's that nobody
+// else may write, is trusted. (A file of the user's that the group may write is still the
+// user's to read or remove: it lies in such a folder, or is one of the user's own making.)
+// The reasons are words for the one line that says what was left alone.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+// Why the program leaves a file alone, from what fstat (or an lstat) says of it once found;
+// empty for a plain file of its user.
+std::string distrustOfFile(const struct stat& info);
+
+// The same for a folder, which neither its group nor others may write either.
+std::string distrustOfFolder(const struct stat& info);
+
+// Why an open without following links (O_NOFOLLOW) failed with errnoValue, in words:
+// "it is a symbolic link" for ELOOP, else the system's text.
+std::string distrustOfOpenFailure(int errnoValue);
+
+// The line that says what was left alone: "ignored NAME: WHY", the name escaped for a
+// terminal.
+std::string leftAloneLine(const std::string& name, const std::string& why);
+
+// Adds line to lines unless it is there already: each thing left alone is said once.
+void noteOnce(std::vector<std::string>& lines, std::string line);

@@ -1,0 +1,67 @@
+// What another user can put into a shared folder in the shape of the writer's temporaries
+// is never removed: a link (to a file of the user's, which must stay), a pipe, a file of
+// another owner. Each is named once, and the program's own stale temporary still goes.
+#include "console/files/own_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/files/temporary_files.h"
+#include "support/temp_folder.h"
+#include "support/written_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return std::to_string(child);
+}
+
+TEST(OwnFiles, OnlyTheUsersOwnStaleTemporariesAreRemoved) {
+  TempFolder folder;
+  const std::string ended = endedProcess();
+  const std::string own = ".ZARVDAT1.DAT." + ended + ".0.tmp";
+  const std::string link = ".ZARVDAT2.DAT." + ended + ".0.tmp";
+  const std::string pipe = ".ZARVDAT3.DAT." + ended + ".0.tmp";
+  const std::string foreign = ".ZARVDAT4.DAT." + ended + ".0.tmp";
+  folder.write(own, "half");
+  folder.write("notes.txt", "the user's own");
+  fs::create_symlink("notes.txt", link);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::string> expected = {"ignored " + link + ": it is a symbolic link",
+                                       "ignored " + pipe + ": it is no plain file"};
+  // Another user's file needs the superuser to make; without, that case is left out.
+  if (::geteuid() == 0) {
+    folder.write(foreign, "the other's");
+    ASSERT_EQ(::chown(foreign.c_str(), 63002, 63000), 0);
+    expected.push_back("ignored " + foreign + ": it belongs to user 63002");
+  }
+  std::vector<std::string> leftAlone;
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), 1);
+  std::sort(leftAlone.begin(), leftAlone.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(leftAlone, expected);
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(folder.read("notes.txt"), "the user's own");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  if (::geteuid() == 0) {
+    EXPECT_EQ(folder.read(foreign), "the other's");
+  }
+  // Said once, however often the start looks.
+  removeStaleTemporaries(TestWrittenFiles, leftAlone);
+  EXPECT_EQ(leftAlone.size(), expected.size());
+}
+
+}  // namespace
