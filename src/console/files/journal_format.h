@@ -63,7 +63,3 @@ std::string journalStateFolder();
 // (info from fstat of the opened file): "it belongs to user 1001", "it is no plain file",
 // "others may write it"; empty for the user's own plain file that only the user may write.
 std::string distrustOf(const struct stat& info);
-
-// A name as it may be shown on any terminal: bytes that are no printable ASCII, and the
-// backslash, as escapes (\x1B).
-std::string shownName(std::string_view name);

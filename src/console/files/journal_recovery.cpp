@@ -21,6 +21,7 @@
 #include "console/files/journal_format.h"
 #include "console/files/rewrite_journal.h"
 #include "console/text/error_code.h"
+#include "console/text/escaped_text.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string setAside(const Candidate& candidate, const std::string& why) {
     if (attempt > 0) kept += '.' + std::to_string(attempt);
     const std::string to = candidate.folder + "/" + kept;
     if (fileSystemCalls().renameNoReplace(from.c_str(), to.c_str()) == 0) {
-      return why + "; kept as " + shownName(kept);
+      return why + "; kept as " + escapeControls(kept);
     }
     if (errno == EEXIST) continue;
     // Without a rename that never replaces (FAT): a name not there yet, taken at once.
@@ -90,7 +91,7 @@ std::string setAside(const Candidate& candidate, const std::string& why) {
     if ((errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) &&
         fileSystemCalls().lstat(to.c_str(), &info) != 0 &&
         fileSystemCalls().rename(from.c_str(), to.c_str()) == 0) {
-      return why + "; kept as " + shownName(kept);
+      return why + "; kept as " + escapeControls(kept);
     }
     break;
   }
@@ -375,7 +376,7 @@ std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std
 }
 
 std::string recoveryLine(const RecoveredRewrite& recovered) {
-  const std::string file = shownName(recovered.file);
+  const std::string file = escapeControls(recovered.file);
   if (!recovered.leftAlone.empty()) return "ignored " + file + ": " + recovered.leftAlone;
   if (recovered.errorCode == 0) return file + ": the save that was cut short has been completed";
   return file + ": the save that was cut short could not be completed yet: error " +
