@@ -541,6 +541,7 @@ void CursesTerminal::suspend() {
 }
 
 void CursesTerminal::showAgain() {
+  framePending_ = false;
   if (tooSmall_) {
     showSizeNotice();
   } else {
@@ -556,7 +557,12 @@ void CursesTerminal::present(const TextScreen& screen) {
   cursorColumn_ = std::min(screen.cursorColumnRaw(), TextScreen::Columns);
   cursorVisible_ = screen.cursorVisible();
   // While the window is too small its notice stays; the screen waits.
-  if (!tooSmall_ || tookOver) showAgain();
+  if (tooSmall_ && !tookOver) return;
+  if (!tookOver && !held_.empty()) {
+    framePending_ = true;
+  } else {
+    showAgain();
+  }
 }
 
 void CursesTerminal::send(const Frame& frame) { writeAll(writer_->update(frame)); }
@@ -764,6 +770,7 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
       }
       continue;
     }
+    if (framePending_) showAgain();
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
     ringWantedBell();

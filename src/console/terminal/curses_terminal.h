@@ -82,6 +82,9 @@ class CursesTerminal : public Terminal {
   int cursorColumn_ = 1;
   bool cursorVisible_ = false;
   bool tooSmall_ = false;
+  // A frame presented while typed-ahead keys were still held: it is drawn once they are
+  // taken, before the next wait for input, so that a paste draws once rather than per key.
+  bool framePending_ = false;
 
   // The key panel's rows; the writer sends them only when they change.
   std::vector<KeyPanelRow> keyPanelRows_;
