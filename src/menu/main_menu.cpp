@@ -147,12 +147,24 @@ std::optional<RunOutcome> saveAtQuit(Session& session) {
   return RunOutcome{1, message};
 }
 
-// The notice of row 25 for a workspace that a quit could not save, or empty.
+std::string noticeReason(const ErrorCode& refusal) {
+  return " (" + inAsciiCapitals(std::string(errorMeaning(refusal.code()))) + ")";
+}
+
+// The notice of row 25 for a workspace that a quit could not save, or empty. A file that
+// holds its robot as a quit writes it is written only once the robot changes: the notice
+// then says that changes cannot be saved. A file in another layout is rewritten by any
+// quit, which would fail on it: that is said first.
 std::string unsavableNotice(const RobotWorkspace& workspace) {
-  const std::optional<ErrorCode> refusal = findUnsavableWorkspaceFile(workspace);
-  if (!refusal) return {};
-  return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + refusal->file() + " (" +
-         inAsciiCapitals(std::string(errorMeaning(refusal->code()))) + ")";
+  const std::vector<UnsavableWorkspaceFile> unsavable = findUnsavableWorkspaceFiles(workspace);
+  for (const UnsavableWorkspaceFile& file : unsavable) {
+    if (workspaceFileIsCurrent(workspace, file.robot)) continue;
+    return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + file.refusal.file() +
+           noticeReason(file.refusal);
+  }
+  if (unsavable.empty()) return {};
+  const ErrorCode& refusal = unsavable.front().refusal;
+  return "READ-ONLY: CHANGES TO " + refusal.file() + " CANNOT BE SAVED" + noticeReason(refusal);
 }
 
 // A notice that does not stay is shown until the first command.

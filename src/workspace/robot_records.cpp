@@ -1,8 +1,12 @@
 #include "workspace/robot_records.h"
 
 #include <new>
+#include <span>
+#include <utility>
 
 #include "console/files/number_files.h"
+#include "console/files/number_lines.h"
+#include "console/files/same_content.h"
 #include "console/files/write_way.h"
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
@@ -13,10 +17,17 @@ void readRobotRecord(NumberFileReader& reader, Robot& robot) {
 }
 
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot) {
+  writer.writeBytes(robotRecordText(robot));
+}
+
+std::string robotRecordText(const Robot& robot) {
+  std::string text;
+  const auto line = [&](std::int16_t value) { appendNumberLine(text, std::span(&value, 1)); };
   for (int x = 1; x <= ProgramColumns; ++x) {
-    for (int y = 1; y <= ProgramRows; ++y) writer.writeLine({robot.program.at(x, y)});
+    for (int y = 1; y <= ProgramRows; ++y) line(robot.program.at(x, y));
   }
-  for (const auto field : RecordHardwareOrder) writer.writeLine({robot.hardware.*field});
+  for (const auto field : RecordHardwareOrder) line(robot.hardware.*field);
+  return text;
 }
 
 Robot readRobotFile(NumberFileReader reader) {
@@ -46,6 +57,7 @@ std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
     try {
+      if (workspaceFileIsCurrent(workspace, n)) continue;
       writeRobotFile(workspaceFileName(n), workspace.robot(n));
     } catch (const ErrorCode& failure) {
       failures.push_back(failure);
@@ -61,9 +73,16 @@ void saveWorkspace(const RobotWorkspace& workspace) {
   if (!failures.empty()) throw failures.front();
 }
 
-std::optional<ErrorCode> findUnsavableWorkspaceFile(const RobotWorkspace& workspace) {
+bool workspaceFileIsCurrent(const RobotWorkspace& workspace, int n) {
+  return fileHoldsBytes(workspaceFileName(n), robotRecordText(workspace.robot(n)));
+}
+
+std::vector<UnsavableWorkspaceFile> findUnsavableWorkspaceFiles(const RobotWorkspace& workspace) {
+  std::vector<UnsavableWorkspaceFile> unsavable;
   for (int n = 1; n <= workspace.robotCount; ++n) {
-    if (auto refusal = findWriteRefusal(workspaceFileName(n))) return refusal;
+    if (auto refusal = findWriteRefusal(workspaceFileName(n))) {
+      unsavable.push_back({n, std::move(*refusal)});
+    }
   }
-  return std::nullopt;
+  return unsavable;
 }

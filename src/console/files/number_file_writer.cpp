@@ -20,6 +20,7 @@
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
+#include "console/files/number_lines.h"
 #include "console/files/rewrite_journal.h"
 #include "console/files/temporary_files.h"
 #include "console/files/write_way.h"
@@ -202,12 +203,7 @@ NumberFileWriter NumberFileWriter::openNew(const std::string& name) {
 
 void NumberFileWriter::writeLine(std::span<const std::int16_t> values) {
   if (!state_ || !state_->writing()) throw ErrorCode(error::IllegalFunctionCall);
-  std::string& content = state_->content;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) content += ',';
-    content += std::to_string(values[i]);
-  }
-  content += "\r\n";
+  appendNumberLine(state_->content, values);
 }
 
 void NumberFileWriter::writeLine(std::initializer_list<std::int16_t> values) {
