@@ -86,7 +86,7 @@ int askMenuChoice(Console& console, const std::string& notice) {
 // The code in words, so that nobody needs the manual to know what went wrong, and the file
 // it concerns: "FILE NOT FOUND: NOPE.ZRV".
 std::string errorLine(const ErrorCode& failure) {
-  std::string line = inAsciiCapitals(std::string(errorMeaning(failure.code())));
+  std::string line = inAsciiCapitals(std::string(failure.meaning()));
   if (!failure.file().empty()) line += ": " + failure.file();
   return line;
 }
@@ -108,10 +108,7 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
   showErrorLines(console, failure);
   console.printText("EXITING PROGRAM...", Then::NewLine);
   console.pause(10);
-  std::string message = "error " + std::to_string(failure.code()) + " (" +
-                        std::string(errorMeaning(failure.code())) + ")";
-  if (!failure.file().empty()) message += ": " + failure.file();
-  return RunOutcome{1, message};
+  return RunOutcome{1, failure.what()};
 }
 
 // Inside the session a failure costs only the command that met it: the user reads the
@@ -148,7 +145,7 @@ std::optional<RunOutcome> saveAtQuit(Session& session) {
 }
 
 std::string noticeReason(const ErrorCode& refusal) {
-  return " (" + inAsciiCapitals(std::string(errorMeaning(refusal.code()))) + ")";
+  return " (" + inAsciiCapitals(std::string(refusal.meaning())) + ")";
 }
 
 // The notice of row 25 for a workspace that a quit could not save, or empty. A file that

@@ -148,7 +148,7 @@ TEST_F(Diff, PrintDiffGivesEachDifferenceInListingOrderAndTheStatusOfDiff) {
   const CommandResult full = runShell(std::string("'") + ZOZIZAVI_PRINT_BINARY +
                                       "' --diff BASE.ZRV CELL.ZRV >/dev/full");
   EXPECT_EQ(full.status, 2);
-  EXPECT_EQ(full.err, "zozizavi-print: cannot write the differences: No space left on device\n");
+  EXPECT_EQ(full.err, "zozizavi-print: write error: No space left on device\n");
 }
 
 // A textconv gets a copy of the file in a folder of git's, and a name may hold any byte:

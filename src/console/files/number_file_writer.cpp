@@ -164,6 +164,9 @@ NumberFileWriter NumberFileWriter::open(const std::string& name) {
   if (calls.stat(state->target.c_str(), &state->old) == 0) {
     // A file without any write bit is the PC's read-only file: refused even for root,
     // who could otherwise replace it. Only a plain file is written.
+    if (S_ISDIR(state->old.st_mode)) {
+      throw ErrorCode(error::PathFileAccessError, state->name, FolderMeaning);
+    }
     if (!S_ISREG(state->old.st_mode) || (state->old.st_mode & 0222) == 0) {
       throw ErrorCode(error::PathFileAccessError, state->name);
     }
