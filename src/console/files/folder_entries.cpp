@@ -29,11 +29,22 @@ std::u32string sortKey(const std::u32string& name) {
   return key;
 }
 
+// An entry with its key, made once: a sort compares each entry many times.
+struct SortedEntry {
+  std::u32string key;
+  FolderEntry entry;
+};
+
 // Without regard to case first; names that differ only in case keep a fixed order.
-bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
-  const std::u32string keyA = sortKey(a.name);
-  const std::u32string keyB = sortKey(b.name);
-  return keyA != keyB ? keyA < keyB : a.name < b.name;
+bool nameBefore(const SortedEntry& a, const SortedEntry& b) {
+  if (const int order = a.key.compare(b.key); order != 0) return order < 0;
+  return a.entry.name < b.entry.name;
+}
+
+// Follows a link, as the listings show what a link points to; a link to nothing is itself.
+bool lookAt(const char* name, struct stat& info) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  return calls.stat(name, &info) == 0 || calls.lstat(name, &info) == 0;
 }
 
 }  // namespace
@@ -50,7 +61,7 @@ std::vector<FolderEntry> readFolderEntries() {
   const FileSystemCalls& calls = fileSystemCalls();
   const std::unique_ptr<DIR, FolderCloser> folder(calls.opendir("."));
   if (!folder) raiseFromErrno(errno, FileAccess::Read);
-  std::vector<FolderEntry> entries;
+  std::vector<SortedEntry> sorted;
   for (;;) {
     const dirent* found = calls.readdir(folder.get());
     if (found == nullptr) {
@@ -59,20 +70,35 @@ std::vector<FolderEntry> readFolderEntries() {
     }
     const std::string_view name = found->d_name;
     if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
-    // A link shows what it points to; a link to nothing shows as itself.
-    struct stat info {};
-    if (calls.stat(found->d_name, &info) != 0 && calls.lstat(found->d_name, &info) != 0) {
-      continue;  // gone since readdir saw it
-    }
     FolderEntry entry;
+    if (found->d_type == DT_DIR || found->d_type == DT_REG) {
+      entry.isDirectory = found->d_type == DT_DIR;
+    } else {
+      struct stat info {};
+      if (!lookAt(found->d_name, info)) continue;  // gone since readdir saw it
+      entry.isDirectory = S_ISDIR(info.st_mode);
+    }
     entry.name = decodeUtf8(name);
+    entry.diskName = name;
+    std::u32string key = sortKey(entry.name);
+    sorted.push_back({std::move(key), std::move(entry)});
+  }
+  std::sort(sorted.begin(), sorted.end(), nameBefore);
+  std::vector<FolderEntry> entries;
+  entries.reserve(sorted.size());
+  for (SortedEntry& item : sorted) entries.push_back(std::move(item.entry));
+  return entries;
+}
+
+void addSizesAndTimes(std::vector<FolderEntry>& entries) {
+  std::erase_if(entries, [](FolderEntry& entry) {
+    struct stat info {};
+    if (!lookAt(entry.diskName.c_str(), info)) return true;
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
     entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), nameBefore);
-  return entries;
+    return false;
+  });
 }
 
 std::u32string currentFolderPath() {
