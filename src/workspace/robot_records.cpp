@@ -1,9 +1,11 @@
 #include "workspace/robot_records.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 #include <utility>
 
+#include "console/files/folder_syncs.h"
 #include "console/files/number_files.h"
 #include "console/files/number_lines.h"
 #include "console/files/same_content.h"
@@ -52,20 +54,64 @@ void loadWorkspace(RobotWorkspace& workspace) {
   for (int n = 1; n <= count; ++n) workspace.robot(n) = readRobotFile(workspaceFileName(n));
 }
 
-std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
-  std::vector<ErrorCode> failures;
-  const int count = workspace.robotCount;
-  for (int n = 1; n <= count; ++n) {
-    try {
-      if (workspaceFileIsCurrent(workspace, n)) continue;
-      writeRobotFile(workspaceFileName(n), workspace.robot(n));
-    } catch (const ErrorCode& failure) {
-      failures.push_back(failure);
-    } catch (const std::bad_alloc&) {
-      failures.emplace_back(error::OutOfMemory, workspaceFileName(n));
-    }
+namespace {
+
+// A workspace file on its way: its robot's number and the writer that holds its content.
+struct PendingSave {
+  int robot;
+  NumberFileWriter writer;
+};
+
+// Runs one step of robot n's save; a failure joins the list under n.
+template <typename Step>
+bool tryStep(int n, std::vector<std::pair<int, ErrorCode>>& failures, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const ErrorCode& failure) {
+    failures.emplace_back(n, failure);
+  } catch (const std::bad_alloc&) {
+    failures.emplace_back(n, ErrorCode(error::OutOfMemory, workspaceFileName(n)));
   }
-  return failures;
+  return false;
+}
+
+}  // namespace
+
+// In two rounds, so that a quit flushes each folder once instead of after every file: first
+// every changed file's new content is collected and its old bytes kept as a version, and
+// the versions' folder is flushed; only then is each file replaced (its new content flushed
+// before its rename), and the workspace folder flushed once after the last rename. After a
+// power loss at any moment each file holds its old bytes or its new ones, and every file
+// that holds new ones has its old ones among the versions.
+std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace) {
+  std::vector<std::pair<int, ErrorCode>> failures;
+  FolderSyncBatch batch;
+  std::vector<PendingSave> pending;
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    tryStep(n, failures, [&] {
+      if (workspaceFileIsCurrent(workspace, n)) return;
+      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n));
+      writeRobotRecord(writer, workspace.robot(n));
+      writer.keepEarlierVersionNow();
+      pending.push_back({n, std::move(writer)});
+    });
+  }
+  batch.flush();
+  for (PendingSave& save : pending) tryStep(save.robot, failures, [&] { save.writer.close(); });
+  for (const FolderSyncFailure& failure : batch.flush()) {
+    const auto robot = std::find_if(pending.begin(), pending.end(), [&](const PendingSave& save) {
+      return workspaceFileName(save.robot) == failure.file;
+    });
+    failures.emplace_back(robot == pending.end() ? workspace.robotCount + 1 : robot->robot,
+                          ErrorCode(errorCodeFromErrno(failure.errnoValue, FileAccess::Write),
+                                    failure.file));
+  }
+  std::stable_sort(failures.begin(), failures.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ErrorCode> inOrder;
+  for (auto& [robot, failure] : failures) inOrder.push_back(std::move(failure));
+  return inOrder;
 }
 
 void saveWorkspace(const RobotWorkspace& workspace) {

@@ -19,6 +19,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
 #include "console/files/number_lines.h"
 #include "console/files/rewrite_journal.h"
@@ -47,6 +48,8 @@ struct NumberFileWriter::State {
   bool inPlace = false;  // the target itself is open and is rewritten at close
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
+  bool versionHandled = false;  // keepEarlierVersionNow ran
+  std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
   struct stat opened {};  // the target as opened for the rewrite in place
   mode_t mode = 0;  // the permissions the file has once written
@@ -130,8 +133,8 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().close(closing) != 0) fail(errno);
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
-    // The rename itself made to last.
-    if (const int failure = syncFolder(folderOf(target)); failure != 0) {
+    // The rename itself made to last: now, or once for all the files of a quit's batch.
+    if (const int failure = syncFolderOrDefer(folderOf(target), name); failure != 0) {
       raiseFromErrno(failure, FileAccess::Write, name);
     }
   }
@@ -218,6 +221,12 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
   state_->content += bytes;
 }
 
+void NumberFileWriter::keepEarlierVersionNow() {
+  if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
+  state_->unkept = keepEarlierVersion(state_->name, state_->target, state_->content);
+  state_->versionHandled = true;
+}
+
 bool NumberFileWriter::close() {
   if (!state_ || !state_->writing()) return true;
   if (state_->makesNew) {
@@ -226,8 +235,8 @@ bool NumberFileWriter::close() {
     return createNewFile(state_->name, state_->content);
   }
   // The one place every replace and in-place rewrite passes, while the old bytes are whole.
-  std::optional<std::string> unkept =
-      keepEarlierVersion(state_->name, state_->target, state_->content);
+  keepEarlierVersionNow();
+  std::optional<std::string> unkept = std::move(state_->unkept);
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {
