@@ -23,23 +23,27 @@ struct FolderCloser {
   void operator()(DIR* folder) const { fileSystemCalls().closedir(folder); }
 };
 
-std::u32string sortKey(const std::u32string& name) {
-  std::u32string key = name;
-  for (char32_t& c : key) c = asciiUpper(c);
+// The name with a to z as capitals, in UTF-8: its bytes sort as its characters do, and
+// compare as one block of memory, where a sort compares each entry many times.
+std::string sortKey(const std::u32string& name) {
+  std::string key;
+  key.reserve(name.size());
+  for (const char32_t c : name) {
+    if (c < 0x80) {
+      key += asciiUpper(static_cast<char>(c));
+    } else {
+      key += encodeUtf8(c);
+    }
+  }
   return key;
 }
 
-// An entry with its key, made once: a sort compares each entry many times.
-struct SortedEntry {
-  std::u32string key;
-  FolderEntry entry;
+// An entry's key, made once, and where the entry is: the sort moves these small pairs, not
+// the entries.
+struct SortKey {
+  std::string key;
+  std::size_t index;
 };
-
-// Without regard to case first; names that differ only in case keep a fixed order.
-bool nameBefore(const SortedEntry& a, const SortedEntry& b) {
-  if (const int order = a.key.compare(b.key); order != 0) return order < 0;
-  return a.entry.name < b.entry.name;
-}
 
 // Follows a link, as the listings show what a link points to; a link to nothing is itself.
 bool lookAt(const char* name, struct stat& info) {
@@ -61,32 +65,37 @@ std::vector<FolderEntry> readFolderEntries() {
   const FileSystemCalls& calls = fileSystemCalls();
   const std::unique_ptr<DIR, FolderCloser> folder(calls.opendir("."));
   if (!folder) raiseFromErrno(errno, FileAccess::Read);
-  std::vector<SortedEntry> sorted;
+  std::vector<FolderEntry> found;
+  std::vector<SortKey> keys;
   for (;;) {
-    const dirent* found = calls.readdir(folder.get());
-    if (found == nullptr) {
+    const dirent* next = calls.readdir(folder.get());
+    if (next == nullptr) {
       if (errno != 0) raiseFromErrno(errno, FileAccess::Read);
       break;
     }
-    const std::string_view name = found->d_name;
+    const std::string_view name = next->d_name;
     if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
     FolderEntry entry;
-    if (found->d_type == DT_DIR || found->d_type == DT_REG) {
-      entry.isDirectory = found->d_type == DT_DIR;
+    if (next->d_type == DT_DIR || next->d_type == DT_REG) {
+      entry.isDirectory = next->d_type == DT_DIR;
     } else {
       struct stat info {};
-      if (!lookAt(found->d_name, info)) continue;  // gone since readdir saw it
+      if (!lookAt(next->d_name, info)) continue;  // gone since readdir saw it
       entry.isDirectory = S_ISDIR(info.st_mode);
     }
     entry.name = decodeUtf8(name);
     entry.diskName = name;
-    std::u32string key = sortKey(entry.name);
-    sorted.push_back({std::move(key), std::move(entry)});
+    keys.push_back({sortKey(entry.name), found.size()});
+    found.push_back(std::move(entry));
   }
-  std::sort(sorted.begin(), sorted.end(), nameBefore);
+  // Without regard to case first; names that differ only in case keep a fixed order.
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (const int order = a.key.compare(b.key); order != 0) return order < 0;
+    return found[a.index].name < found[b.index].name;
+  });
   std::vector<FolderEntry> entries;
-  entries.reserve(sorted.size());
-  for (SortedEntry& item : sorted) entries.push_back(std::move(item.entry));
+  entries.reserve(found.size());
+  for (const SortKey& key : keys) entries.push_back(std::move(found[key.index]));
   return entries;
 }
 
