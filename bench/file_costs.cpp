@@ -177,6 +177,17 @@ void printCheckStats() {
   std::printf("  %-52s %8.2f      target <= 1.5: %s (strace -c, %d files named)\n",
               "zozizavi-check, stat calls per file", perFile, perFile <= 1.5 ? "met" : "NOT MET",
               CheckedFiles);
+  // A workspace: the max file and six robots, each name first looked at for a save that was
+  // cut short, as the editor's start does.
+  fs::create_directory("ws");
+  std::ofstream("ws/ZRVMAX.DAT", std::ios::binary) << "6\r\n";
+  for (int n = 1; n <= RobotCapacity; ++n) {
+    std::ofstream("ws/" + workspaceFileName(n), std::ios::binary) << record;
+  }
+  const long workspace = statCallsOf({ZOZIZAVI_CHECK_BINARY, "ws"});
+  std::printf("  %-52s %8.2f      (the max file and six robots)\n",
+              "zozizavi-check of a workspace, stat calls per file",
+              static_cast<double>(workspace - single + 1) / (RobotCapacity + 1));
 }
 
 }  // namespace
