@@ -49,7 +49,8 @@ std::string bareProgramWith(int row, const std::string& codes) {
 }
 
 const std::string PrintUsage =
-    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help | --version\n";
+    "zozizavi-print: usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help"
+    " | --version\n";
 
 struct DiffCase {
   const char* name;
