@@ -64,16 +64,14 @@ struct PendingSave {
 
 // Runs one step of robot n's save; a failure joins the list under n.
 template <typename Step>
-bool tryStep(int n, std::vector<std::pair<int, ErrorCode>>& failures, Step step) {
+void tryStep(int n, std::vector<std::pair<int, ErrorCode>>& failures, Step step) {
   try {
     step();
-    return true;
   } catch (const ErrorCode& failure) {
     failures.emplace_back(n, failure);
   } catch (const std::bad_alloc&) {
     failures.emplace_back(n, ErrorCode(error::OutOfMemory, workspaceFileName(n)));
   }
-  return false;
 }
 
 }  // namespace
