@@ -134,8 +134,9 @@ class ReadmeSession : public E2eTest {
         "/bin/sh", std::vector<std::string>{"-c", "cd && exec " + command}, home(),
         folder() / "editor-stderr.txt",
         Environment{"XDG_STATE_HOME", "HOME=" + home().string(), "PATH=" + path_});
-    // The workspace is the folder the editor was given.
-    workspace_ = home() / command.substr(command.rfind("~/") + 2);
+    // The workspace is the folder the editor was given, under the home folder.
+    const std::size_t tilde = command.rfind("~/");
+    workspace_ = tilde == std::string::npos ? home() : home() / command.substr(tilde + 2);
   }
 
   // An editor that ran must have ended well before the shell is used again.
