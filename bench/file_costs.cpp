@@ -159,7 +159,9 @@ void printCheckStats() {
   const std::string record = robotRecordText(Robot{DefaultProgram, StandardHardware});
   std::vector<std::string> files;
   for (int i = 0; i < CheckedFiles; ++i) {
-    files.push_back("R" + std::to_string(i) + ".ZRV");
+    char name[32];
+    std::snprintf(name, sizeof name, "R%d.ZRV", i);
+    files.emplace_back(name);
     std::ofstream(files.back(), std::ios::binary) << record;
   }
   std::vector<std::string> one = {ZOZIZAVI_CHECK_BINARY, files.front()};

@@ -69,7 +69,7 @@ Session parseSession(const std::vector<std::string>& lines) {
     } else if (line.starts_with("       ")) {
       session.steps.back().code.push_back(line.substr(7));
     } else if (line.starts_with("   ") && !line.substr(3).starts_with(' ')) {
-      session.steps.back().prose += " " + line.substr(3);
+      session.steps.back().prose.append(" ").append(line, 3);
     } else if (!line.empty()) {
       break;  // the text after the list
     }
