@@ -5,6 +5,7 @@
 // are waited for, and the sample output it shows is compared with what the programs print.
 // A README change that breaks the session, or a program that no longer prints what the
 // README shows, fails here.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -251,6 +252,32 @@ TEST_F(ReadmeSession, TheFirstSessionWorksCommandForCommandAsTheReadmeShowsIt) {
   // The restore put robot 1 back as the first quit left it: code 3 in cell (2, 1).
   const std::string restored = runAsUser("zozizavi-print ~/robots/ZARVDAT1.DAT").out;
   EXPECT_NE(restored.find("( 2, 1)      3  ATTACK (D)"), std::string::npos) << restored;
+}
+
+// The lines the README quotes from zozizavi-check, each made from a file that holds what the
+// line names, are the lines the check prints.
+TEST_F(ReadmeSession, TheCheckLinesTheReadmeQuotesAreWhatTheCheckPrints) {
+  const std::string readme = readmeText();
+  std::vector<int> badCodes(149, 0);
+  badCodes[(9 - 1) * 9 + (4 - 1)] = 41;  // cell (9, 4), column by column
+  const std::vector<int> hardware = {2, 1, 3, 3, 35};
+  std::copy(hardware.begin(), hardware.end(), badCodes.end() - 5);
+  std::string notes = defaultRobotRecord();
+  notes.replace(0, 2, "#");
+  writeFile("BAD.ZRV", recordText(badCodes));
+  writeFile("NOTES.TXT", notes);
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {{"BAD.ZRV", "BAD.ZRV: (9, 4): unknown code 41"},
+               {"BAD.ZRV", "BAD.ZRV: armor 35 is not 10 to 200 in steps of 10"},
+               {"NOTES.TXT", "NOTES.TXT: value 1 \"#\" is not a number; read as 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_NE(readme.find(std::string("`") + c.line + "`"), std::string::npos) << "not in the README";
+    const CommandResult result = runCheck({c.file});
+    EXPECT_NE(result.out.find(std::string(c.line) + "\n"), std::string::npos) << result.out;
+  }
 }
 
 }  // namespace
