@@ -262,8 +262,10 @@ TEST_F(ReadmeSession, TheCheckLinesTheReadmeQuotesAreWhatTheCheckPrints) {
   badCodes[(9 - 1) * 9 + (4 - 1)] = 41;  // cell (9, 4), column by column
   const std::vector<int> hardware = {2, 1, 3, 3, 35};
   std::copy(hardware.begin(), hardware.end(), badCodes.end() - 5);
+  // "61", the first value, becomes "#".
   std::string notes = defaultRobotRecord();
-  notes.replace(0, 2, "#");
+  notes.erase(0, 1);
+  notes[0] = '#';
   writeFile("BAD.ZRV", recordText(badCodes));
   writeFile("NOTES.TXT", notes);
   const struct {
@@ -274,7 +276,9 @@ TEST_F(ReadmeSession, TheCheckLinesTheReadmeQuotesAreWhatTheCheckPrints) {
                {"NOTES.TXT", "NOTES.TXT: value 1 \"#\" is not a number; read as 0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_NE(readme.find(std::string("`") + c.line + "`"), std::string::npos) << "not in the README";
+    std::string quoted = "`";
+    quoted.append(c.line).append("`");
+    EXPECT_NE(readme.find(quoted), std::string::npos) << "not in the README";
     const CommandResult result = runCheck({c.file});
     EXPECT_NE(result.out.find(std::string(c.line) + "\n"), std::string::npos) << result.out;
   }
