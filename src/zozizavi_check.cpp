@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/journal_lookout.h"
 #include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
 #include "console/files/working_folder.h"
@@ -346,9 +347,13 @@ Status checkArgument(const std::string& argument) {
     std::cerr << "zozizavi-check: the file name is empty ('')\n";
     return Unreadable;
   }
-  // Read as the editor would read it, after the save that was cut short is completed.
-  for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
-    std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+  // Read as the editor would read it, after the save that was cut short is completed. Only
+  // a file that may have one is looked at for it: most folders hold no journal at all, and
+  // then a file costs one open and one fstat.
+  if (mayHaveInterruptedRewrite(argument)) {
+    for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
+      std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+    }
   }
   const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
   return checkProgramFile("", argument, kind, Named::ByTheUser);
