@@ -95,6 +95,31 @@ done
 echo "hardening: $(find "$unpacked/usr/bin" -type f | wc -l) programs with PIE, RELRO, BIND_NOW," \
   "stack protector $fortified"
 
+# Control-flow protection, where the compiler has it for the target (x86). The linker marks
+# a program IBT and SHSTK only when every object it links is marked, the C runtime's start
+# files too; where those carry no mark (Debian 12), the program's own objects must.
+if grep -q '^ZOZIZAVI_CXX_HAS_CF_PROTECTION:INTERNAL=1$' "$build/CMakeCache.txt"; then
+  has_cet_note() { readelf -nW "$1" 2>/dev/null | grep -q 'x86 feature:.*IBT.*SHSTK'; }
+  start_files=$(${CC:-gcc} -print-file-name=Scrt1.o)
+  if has_cet_note "$start_files"; then
+    for program in "$unpacked"/usr/bin/*; do
+      has_cet_note "$program" || fail "$(basename "$program") has no IBT/SHSTK note"
+    done
+    echo "control-flow protection: every program carries the IBT/SHSTK note"
+  else
+    objects=0
+    while IFS= read -r -d '' object; do
+      has_cet_note "$object" || fail "${object#"$build"/} has no IBT/SHSTK note"
+      objects=$((objects + 1))
+    done < <(find "$build/CMakeFiles" -path '*/src/*' -name '*.o' -print0)
+    ((objects > 0)) || fail "no object files of the programs in $build"
+    echo "control-flow protection: the IBT/SHSTK note on all $objects objects of the programs" \
+      "(the C runtime's start files carry none, so the linked programs do not either)"
+  fi
+else
+  echo "control-flow protection: not looked for (the compiler has no -fcf-protection here)"
+fi
+
 dpkg-deb -I "$deb" >"$work/info"
 field() { sed -n "s/^ $1: //p" "$work/info"; }
 [[ $(field Package) == zozizavi ]] || fail "the package is not named zozizavi"

@@ -13,6 +13,7 @@
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 #include "menu/main_menu.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"
@@ -104,6 +105,7 @@ std::string noWorkspaceMessage(const std::string& initCommand,
 }  // namespace
 
 int main(int argc, char** argv) {
+  checkOutputsAtExit("zozizavi");
   const CommandLine line = parseCommandLine(argc, argv, {NoKeyPanel});
   const std::optional<int> answered =
       answerStandardRequest(line, "zozizavi " ZOZIZAVI_VERSION, Usage, printHelp);

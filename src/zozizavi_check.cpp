@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/journal_lookout.h"
 #include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
 #include "console/files/working_folder.h"
@@ -23,6 +24,7 @@
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/number_text.h"
+#include "console/text/standard_streams.h"
 #include "editor/instruction_codes.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
@@ -177,13 +179,17 @@ void addHardwareFindings(const HardwareSettings& hardware, int itemsRead,
   }
 }
 
-std::string errorText(int code) {
-  return "error " + std::to_string(code) + " (" + std::string(errorMeaning(code)) + ")";
+Status reportUnreadable(const std::string& shown, const ErrorCode& failure) {
+  std::cerr << "zozizavi-check: "
+            << ErrorCode(failure.code(), escapeControls(shown), failure.meaning()).what()
+            << "\n";
+  return Unreadable;
 }
 
-Status reportUnreadable(const std::string& shown, int code) {
-  std::cerr << "zozizavi-check: " << errorText(code) << ": " << escapeControls(shown) << "\n";
-  return Unreadable;
+// The name the reader found for the file (prefix + its name on disk), or the name asked for.
+std::string shownName(const std::string& prefix, const std::string& name,
+                      const ErrorCode& failure) {
+  return prefix + (failure.file().empty() ? name : failure.file());
 }
 
 // What a read that stopped before the end of the record says, or nothing when the file
@@ -218,18 +224,24 @@ Status printFindings(const std::string& shown, std::vector<Finding>& findings) {
   return findings.empty() ? Clean : Found;
 }
 
+Status checkFolder(const std::string& folder);
+
+// A name on the command line may stand for a folder, and so for its workspace; a name of a
+// workspace's files never does.
+enum class Named { ByTheUser, InTheWorkspace };
+
 // Reads a robot record or a bare program from the file of that name in the current folder,
 // in any letter case, and reports on it under prefix and the name found.
-Status checkProgramFile(const std::string& prefix, const std::string& name, FileKind kind) {
+Status checkProgramFile(const std::string& prefix, const std::string& name, FileKind kind,
+                        Named named = Named::InTheWorkspace) {
   std::vector<LenientItem> report;
   std::vector<Finding> findings;
   Robot robot;
   int itemsRead = 0;
   std::string shown = prefix + name;
   try {
-    const std::string found = resolveFileName(name);
-    shown = prefix + found;
-    NumberFileReader reader = NumberFileReader::open(found);
+    NumberFileReader reader = NumberFileReader::open(name);
+    shown = prefix + reader.fileName();
     reader.reportLeniency(report);
     try {
       if (kind == FileKind::BareProgram) {
@@ -245,7 +257,11 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
     }
     reader.close();
   } catch (const ErrorCode& failure) {
-    return reportUnreadable(shown, failure.code());
+    if (named == Named::ByTheUser && failure.code() == error::PathFileAccessError &&
+        failure.meaning() == FolderMeaning) {
+      return checkFolder(name);
+    }
+    return reportUnreadable(shownName(prefix, name, failure), failure);
   }
   addLeniencyFindings(report, kind, findings);
   addCodeFindings(robot.program, kind, itemsRead, report, findings);
@@ -262,9 +278,8 @@ int checkMaxFile(const std::string& prefix, Status& status) {
   bool read = false;
   RobotCount count;
   try {
-    const std::string found = resolveFileName(MaxFileName);
-    shown = prefix + found;
-    NumberFileReader reader = NumberFileReader::open(found);
+    NumberFileReader reader = NumberFileReader::open(MaxFileName);
+    shown = prefix + reader.fileName();
     reader.reportLeniency(report);
     try {
       count = readRobotCount(reader);
@@ -275,7 +290,7 @@ int checkMaxFile(const std::string& prefix, Status& status) {
     }
     reader.close();
   } catch (const ErrorCode& failure) {
-    status = std::max(status, reportUnreadable(shown, failure.code()));
+    status = std::max(status, reportUnreadable(shownName(prefix, MaxFileName, failure), failure));
     return 0;
   }
   addLeniencyFindings(report, FileKind::MaxFile, findings);
@@ -324,26 +339,30 @@ Status checkFolder(const std::string& folder) {
   return status;
 }
 
+// A file is opened as it is named, and only a folder met there is checked as a workspace.
 Status checkArgument(const std::string& argument) {
   if (argument.empty()) {
     std::cerr << "zozizavi-check: the file name is empty ('')\n";
     return Unreadable;
   }
-  struct stat info;
-  if (fileSystemCalls().stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return checkFolder(argument);
-  }
-  // Read as the editor would read it, after the save that was cut short is completed.
-  for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
-    std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+  // Read as the editor would read it, after the save that was cut short is completed. Only
+  // a file that may have one is looked at for it: most folders hold no journal at all, and
+  // then a file costs one open and one fstat.
+  if (mayHaveInterruptedRewrite(argument)) {
+    for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
+      std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+    }
   }
   const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
-  return checkProgramFile("", argument, kind);
+  return checkProgramFile("", argument, kind, Named::ByTheUser);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A report that could not be written is trouble, as a file that could not be read: 1
+  // would tell a script that something was found.
+  checkOutputsAtExit("zozizavi-check", Unreadable);
   const CommandLine line = parseCommandLine(argc, argv, {}, Operands::Any);
   if (line.request != CommandLine::Request::Run) {
     return *answerStandardRequest(line, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
@@ -355,6 +374,5 @@ int main(int argc, char** argv) {
   for (const std::string& argument : arguments) {
     status = std::max(status, checkArgument(argument));
   }
-  std::cout.flush();
-  return std::cout ? status : Unreadable;
+  return status;
 }

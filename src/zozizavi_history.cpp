@@ -19,6 +19,7 @@
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 #include "editor/robot_diff.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
@@ -195,8 +196,7 @@ int listAll() {
     return 1;
   }
   printListing(stdout, versions);
-  std::fflush(stdout);
-  return std::ferror(stdout) ? 1 : 0;
+  return standardOutputFailed("zozizavi-history") ? 1 : 0;
 }
 
 // Version number of the name, or nothing after telling on standard error what there is.
@@ -238,8 +238,7 @@ int printVersion(const Request& request) {
   }
   const std::string& bytes = *version->bytes.bytes;
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-  return std::ferror(stdout) ? 1 : 0;
+  return standardOutputFailed("zozizavi-history") ? 1 : 0;
 }
 
 // The version against the file as it is now, both read as the name's kind of file; the
@@ -328,6 +327,7 @@ int restoreVersion(const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  checkOutputsAtExit("zozizavi-history");
   // --help and --version alone, as for the other programs.
   if (argc == 2) {
     const CommandLine line = parseCommandLine(argc, argv);
@@ -339,7 +339,8 @@ int main(int argc, char** argv) {
   std::string refusal;
   const std::optional<Request> request = parseRequest(words, refusal);
   if (!request) {
-    std::fprintf(stderr, "zozizavi-history: %s\n%s\n", escapeControls(refusal).c_str(), Usage);
+    std::fprintf(stderr, "zozizavi-history: %s\nzozizavi-history: %s\n", escapeControls(refusal).c_str(),
+                 Usage);
     return 2;
   }
   if (request->folder) {

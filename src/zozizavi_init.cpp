@@ -17,6 +17,7 @@
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 #include "editor/instruction_codes.h"
 #include "workspace/robot_records.h"
 
@@ -171,6 +172,7 @@ int takeRobotsOption(std::vector<char*>& arguments) {
 }
 
 int main(int argc, char** argv) {
+  checkOutputsAtExit("zozizavi-init");
   std::vector<char*> arguments(argv, argv + argc);
   const int wanted = takeRobotsOption(arguments);
   if (wanted < 0) return 2;

@@ -16,6 +16,7 @@
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 #include "console/text/utf8.h"
 #include "editor/program_view.h"
 #include "editor/robot_diff.h"
@@ -213,7 +214,7 @@ int printDiff(const std::vector<char*>& arguments) {
   std::string refusal;
   const std::optional<DiffRequest> request = parseDiffRequest(words, refusal);
   if (!request) {
-    std::cerr << "zozizavi-print: " << refusal << "\n" << Usage << "\n";
+    std::cerr << "zozizavi-print: " << refusal << "\nzozizavi-print: " << Usage << "\n";
     return DiffTrouble;
   }
   return printRobotDifference("zozizavi-print", request->earlier, request->current);
@@ -222,6 +223,7 @@ int printDiff(const std::vector<char*>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  checkOutputsAtExit("zozizavi-print");
   std::vector<char*> arguments(argv, argv + argc);
   if (asksForDiff(arguments)) return printDiff(arguments);
   const SourceOptions options = takeSourceOptions(arguments);
@@ -235,7 +237,7 @@ int main(int argc, char** argv) {
   }
   // One source: a file, or standard input; the help and the version stand alone.
   if (line.request != CommandLine::Request::Run || line.operand.has_value() == options.standardInput) {
-    std::cerr << Usage << "\n";
+    std::cerr << "zozizavi-print: " << Usage << "\n";
     return 2;
   }
 
@@ -261,6 +263,5 @@ int main(int argc, char** argv) {
     std::cerr << "zozizavi-print: " << escapeControls(failure.what()) << "\n";
     return 1;
   }
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return 0;
 }

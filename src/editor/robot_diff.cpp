@@ -10,6 +10,7 @@
 #include "console/files/number_files.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 #include "editor/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/robot_records.h"
@@ -54,12 +55,7 @@ DiffStatus printRobotDifference(std::string_view program, const DiffSide& earlie
   const std::vector<std::string> lines =
       robotDifferenceLines(*then, *now, earlier.bareProgram || current.bareProgram);
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const int why = errno;
-    std::fprintf(stderr, "%.*s: cannot write the differences: %s\n",
-                 static_cast<int>(program.size()), program.data(),
-                 std::strerror(why != 0 ? why : EIO));
-    return DiffTrouble;
-  }
+  // Said as every program says a failed write, and trouble, as for diff(1).
+  if (standardOutputFailed(program)) return DiffTrouble;
   return lines.empty() ? SameRobots : DifferentRobots;
 }

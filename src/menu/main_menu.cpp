@@ -89,7 +89,7 @@ int askMenuChoice(Console& console, const std::string& notice) {
 // The code in words, so that nobody needs the manual to know what went wrong, and the file
 // it concerns: "FILE NOT FOUND: NOPE.ZRV".
 std::string errorLine(const ErrorCode& failure) {
-  std::string line = inAsciiCapitals(std::string(errorMeaning(failure.code())));
+  std::string line = inAsciiCapitals(std::string(failure.meaning()));
   if (!failure.file().empty()) line += ": " + failure.file();
   return line;
 }
@@ -111,10 +111,7 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
   showErrorLines(console, failure);
   console.printText("EXITING PROGRAM...", Then::NewLine);
   console.pause(10);
-  std::string message = "error " + std::to_string(failure.code()) + " (" +
-                        std::string(errorMeaning(failure.code())) + ")";
-  if (!failure.file().empty()) message += ": " + failure.file();
-  return RunOutcome{1, message};
+  return RunOutcome{1, failure.what()};
 }
 
 // Inside the session a failure costs only the command that met it: the user reads the
@@ -174,12 +171,24 @@ std::optional<RunOutcome> saveAtQuit(Session& session, SavedRobots& saved) {
   return RunOutcome{1, message};
 }
 
-// The notice of row 25 for a workspace that a quit could not save, or empty.
+std::string noticeReason(const ErrorCode& refusal) {
+  return " (" + inAsciiCapitals(std::string(refusal.meaning())) + ")";
+}
+
+// The notice of row 25 for a workspace that a quit could not save, or empty. A file that
+// holds its robot as a quit writes it is written only once the robot changes: the notice
+// then says that changes cannot be saved. A file in another layout is rewritten by any
+// quit, which would fail on it: that is said first.
 std::string unsavableNotice(const RobotWorkspace& workspace) {
-  const std::optional<ErrorCode> refusal = findUnsavableWorkspaceFile(workspace);
-  if (!refusal) return {};
-  return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + refusal->file() + " (" +
-         inAsciiCapitals(std::string(errorMeaning(refusal->code()))) + ")";
+  const std::vector<UnsavableWorkspaceFile> unsavable = findUnsavableWorkspaceFiles(workspace);
+  for (const UnsavableWorkspaceFile& file : unsavable) {
+    if (workspaceFileIsCurrent(workspace, file.robot)) continue;
+    return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + file.refusal.file() +
+           noticeReason(file.refusal);
+  }
+  if (unsavable.empty()) return {};
+  const ErrorCode& refusal = unsavable.front().refusal;
+  return "READ-ONLY: CHANGES TO " + refusal.file() + " CANNOT BE SAVED" + noticeReason(refusal);
 }
 
 // A notice that does not stay is shown until the first command.

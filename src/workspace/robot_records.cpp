@@ -1,8 +1,14 @@
 #include "workspace/robot_records.h"
 
+#include <algorithm>
 #include <new>
+#include <span>
+#include <utility>
 
+#include "console/files/folder_syncs.h"
 #include "console/files/number_files.h"
+#include "console/files/number_lines.h"
+#include "console/files/same_content.h"
 #include "console/files/write_way.h"
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
@@ -13,10 +19,17 @@ void readRobotRecord(NumberFileReader& reader, Robot& robot) {
 }
 
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot) {
+  writer.writeBytes(robotRecordText(robot));
+}
+
+std::string robotRecordText(const Robot& robot) {
+  std::string text;
+  const auto line = [&](std::int16_t value) { appendNumberLine(text, std::span(&value, 1)); };
   for (int x = 1; x <= ProgramColumns; ++x) {
-    for (int y = 1; y <= ProgramRows; ++y) writer.writeLine({robot.program.at(x, y)});
+    for (int y = 1; y <= ProgramRows; ++y) line(robot.program.at(x, y));
   }
-  for (const auto field : RecordHardwareOrder) writer.writeLine({robot.hardware.*field});
+  for (const auto field : RecordHardwareOrder) line(robot.hardware.*field);
+  return text;
 }
 
 Robot readRobotFile(NumberFileReader reader) {
@@ -41,20 +54,63 @@ void loadWorkspace(RobotWorkspace& workspace) {
   for (int n = 1; n <= count; ++n) workspace.robot(n) = readRobotFile(workspaceFileName(n));
 }
 
+namespace {
+
+// A workspace file on its way: its robot's number and the writer that holds its content.
+struct PendingSave {
+  int robot;
+  NumberFileWriter writer;
+};
+
+// Runs one step of robot n's save; a failure joins the list under n.
+template <typename Step>
+void tryStep(int n, std::vector<std::pair<int, ErrorCode>>& failures, Step step) {
+  try {
+    step();
+  } catch (const ErrorCode& failure) {
+    failures.emplace_back(n, failure);
+  } catch (const std::bad_alloc&) {
+    failures.emplace_back(n, ErrorCode(error::OutOfMemory, workspaceFileName(n)));
+  }
+}
+
+}  // namespace
+
+// In two rounds, so that a quit flushes each folder once instead of after every file: first
+// every changed file's new content is collected and its old bytes kept as a version, and
+// the versions' folder is flushed; only then is each file replaced (its new content flushed
+// before its rename), and the workspace folder flushed once after the last rename. After a
+// power loss at any moment each file holds its old bytes or its new ones, and every file
+// that holds new ones has its old ones among the versions.
 std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
                                               VersionKeeper* versions) {
-  std::vector<ErrorCode> failures;
-  const int count = workspace.robotCount;
-  for (int n = 1; n <= count; ++n) {
-    try {
-      writeRobotFile(workspaceFileName(n), workspace.robot(n), versions);
-    } catch (const ErrorCode& failure) {
-      failures.push_back(failure);
-    } catch (const std::bad_alloc&) {
-      failures.emplace_back(error::OutOfMemory, workspaceFileName(n));
-    }
+  std::vector<std::pair<int, ErrorCode>> failures;
+  FolderSyncBatch batch;
+  std::vector<PendingSave> pending;
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    tryStep(n, failures, [&] {
+      if (workspaceFileIsCurrent(workspace, n)) return;
+      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n), versions);
+      writeRobotRecord(writer, workspace.robot(n));
+      writer.keepEarlierVersionNow();
+      pending.push_back({n, std::move(writer)});
+    });
   }
-  return failures;
+  batch.flush();
+  for (PendingSave& save : pending) tryStep(save.robot, failures, [&] { save.writer.close(); });
+  for (const FolderSyncFailure& failure : batch.flush()) {
+    const auto robot = std::find_if(pending.begin(), pending.end(), [&](const PendingSave& save) {
+      return workspaceFileName(save.robot) == failure.file;
+    });
+    failures.emplace_back(robot == pending.end() ? workspace.robotCount + 1 : robot->robot,
+                          ErrorCode(errorCodeFromErrno(failure.errnoValue, FileAccess::Write),
+                                    failure.file));
+  }
+  std::stable_sort(failures.begin(), failures.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ErrorCode> inOrder;
+  for (auto& [robot, failure] : failures) inOrder.push_back(std::move(failure));
+  return inOrder;
 }
 
 void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions) {
@@ -62,9 +118,16 @@ void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions) {
   if (!failures.empty()) throw failures.front();
 }
 
-std::optional<ErrorCode> findUnsavableWorkspaceFile(const RobotWorkspace& workspace) {
+bool workspaceFileIsCurrent(const RobotWorkspace& workspace, int n) {
+  return fileHoldsBytes(workspaceFileName(n), robotRecordText(workspace.robot(n)));
+}
+
+std::vector<UnsavableWorkspaceFile> findUnsavableWorkspaceFiles(const RobotWorkspace& workspace) {
+  std::vector<UnsavableWorkspaceFile> unsavable;
   for (int n = 1; n <= workspace.robotCount; ++n) {
-    if (auto refusal = findWriteRefusal(workspaceFileName(n))) return refusal;
+    if (auto refusal = findWriteRefusal(workspaceFileName(n))) {
+      unsavable.push_back({n, std::move(*refusal)});
+    }
   }
-  return std::nullopt;
+  return unsavable;
 }

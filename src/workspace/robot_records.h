@@ -35,6 +35,8 @@ constexpr int recordItemOfCell(int x, int y) { return (x - 1) * ProgramRows + y;
 void readRobotRecord(NumberFileReader& reader, Robot& robot);
 // Writes the 149 values, one per line.
 void writeRobotRecord(NumberFileWriter& writer, const Robot& robot);
+// The bytes writeRobotRecord writes.
+std::string robotRecordText(const Robot& robot);
 
 // The robot of the reader's file, which is closed once all 149 values are in.
 Robot readRobotFile(NumberFileReader reader);
@@ -48,12 +50,23 @@ void writeRobotFile(const std::string& fileName, const Robot& robot,
 // Reads robots 1 to workspace.robotCount from their workspace files.
 void loadWorkspace(RobotWorkspace& workspace);
 // Writes robots 1 to workspace.robotCount to their workspace files, one after another;
-// each file is replaced whole or not at all. A file that fails leaves the others to be
-// written still: the failures come back in order (an allocation failure is error 7).
+// each file is replaced whole or not at all. A file that holds the robot's record already,
+// byte for byte, is left as it is: not written, so neither its time nor its history moves,
+// and a file the program may not write is no failure when nothing in it would change. A
+// file that fails leaves the others to be written still: the failures come back in order
+// (an allocation failure is error 7).
 std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
                                               VersionKeeper* versions = nullptr);
 // The same, raising the first failure once every file has been tried.
 void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions = nullptr);
-// The first workspace file a quit could not write, with the reason, found out without
-// writing anything; nothing when every one could be saved.
-std::optional<ErrorCode> findUnsavableWorkspaceFile(const RobotWorkspace& workspace);
+// Whether robot n's workspace file holds its record as a quit would write it now.
+bool workspaceFileIsCurrent(const RobotWorkspace& workspace, int n);
+
+// A workspace file that a quit could not write, and why.
+struct UnsavableWorkspaceFile {
+  int robot = 0;
+  ErrorCode refusal;
+};
+// The workspace files a quit could not write, each with the reason, in robot order, found
+// out without writing anything; none when every one could be saved.
+std::vector<UnsavableWorkspaceFile> findUnsavableWorkspaceFiles(const RobotWorkspace& workspace);

@@ -49,7 +49,8 @@ std::string bareProgramWith(int row, const std::string& codes) {
 }
 
 const std::string PrintUsage =
-    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help | --version\n";
+    "zozizavi-print: usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help"
+    " | --version\n";
 
 struct DiffCase {
   const char* name;
@@ -148,7 +149,7 @@ TEST_F(Diff, PrintDiffGivesEachDifferenceInListingOrderAndTheStatusOfDiff) {
   const CommandResult full = runShell(std::string("'") + ZOZIZAVI_PRINT_BINARY +
                                       "' --diff BASE.ZRV CELL.ZRV >/dev/full");
   EXPECT_EQ(full.status, 2);
-  EXPECT_EQ(full.err, "zozizavi-print: cannot write the differences: No space left on device\n");
+  EXPECT_EQ(full.err, "zozizavi-print: write error: No space left on device\n");
 }
 
 // A textconv gets a copy of the file in a folder of git's, and a name may hold any byte:

@@ -125,7 +125,7 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
       {2, "short", "ERROR CODE: 62", "INPUT PAST END OF FILE: SHORT.ZRV"},
       {2, "nofile", "ERROR CODE: 53", "FILE NOT FOUND: NOFILE.ZRV"},
       {6, "huge", "ERROR CODE: 6", "OVERFLOW: HUGE.MOX"},
-      {2, "dir", "ERROR CODE: 75", "PATH/FILE ACCESS ERROR: DIR.ZRV"},
+      {2, "dir", "ERROR CODE: 75", "IS A FOLDER: DIR.ZRV"},
       {2, "locked", "ERROR CODE: 70", "PERMISSION DENIED: LOCKED.ZRV"},
   };
   for (const auto& failure : failures) {

@@ -402,5 +402,44 @@ TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
   }
 }
 
+// A workspace of another user that is only looked at: its files hold their robots as a
+// quit writes them, so the quit writes nothing, asks nothing and ends with status 0, and no
+// file's time moves. Row 25 says only that changes cannot be saved. A robot that changed is
+// the one file the quit then fails on.
+TEST_F(AsUser, AnUnchangedWorkspaceOfAnotherUserQuitsWithoutAQuestion) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to own the files";
+  writeWorkspace(6);
+  const auto before = folderContents(folder());
+  const auto timeOf = [&](const char* name) {
+    return std::filesystem::last_write_time(folder() / name);
+  };
+  const auto firstTime = timeOf("ZARVDAT1.DAT");
+  const char* notice = "READ-ONLY: CHANGES TO ZARVDAT1.DAT CANNOT BE SAVED (PERMISSION DENIED)";
+  {
+    EditorProcess& editor = startEditorAsUser();
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_TRUE(editor.waitForRow(25, notice));
+    editor.typeLine("13");
+    EXPECT_EQ(editor.waitForExit(), 0);
+    EXPECT_EQ(editor.stderrText(), "");
+  }
+  EXPECT_EQ(folderContents(folder()), before);
+  EXPECT_EQ(timeOf("ZARVDAT1.DAT"), firstTime);
+  EditorProcess& editor = startEditorAsUser();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("10");
+  ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
+  editor.typeLine("2");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("13");
+  ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
+  EXPECT_TRUE(editor.waitForText("PERMISSION DENIED: ZARVDAT2.DAT"));
+  editor.type("y");
+  EXPECT_EQ(editor.waitForExit(), 1);
+  EXPECT_NE(editor.stderrText().find("ZARVDAT2.DAT"), std::string::npos) << editor.stderrText();
+  EXPECT_EQ(editor.stderrText().find("ZARVDAT1.DAT"), std::string::npos) << editor.stderrText();
+  EXPECT_EQ(folderContents(folder()), before);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -297,7 +297,7 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
     // What was wrong, then the usage line.
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
     EXPECT_TRUE(result.err.starts_with("zozizavi: ")) << result.err;
-    EXPECT_NE(result.err.find("\nusage"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nzozizavi: usage: zozizavi "), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args[0] << " touched the terminal";
   }
   EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut), before);

@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"ShortRobot", "SHORT.ZRV", "error 62 (input past end of file): SHORT.ZRV"},
         UnreadableCase{"ShortProgram", "short.mox", "error 62 (input past end of file): SHORT.MOX"},
         UnreadableCase{"ValueTooLarge", "BIG.MOX", "error 6 (overflow): BIG.MOX"},
-        UnreadableCase{"Folder", "FOLDER.ZRV", "error 75 (path/file access error): FOLDER.ZRV"},
+        UnreadableCase{"Folder", "FOLDER.ZRV", "error 75 (is a folder): FOLDER.ZRV"},
         UnreadableCase{"EmptyName", "", "the file name is empty ('')"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& test) {
       return std::string(test.param.name);
@@ -473,14 +473,15 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       const CommandResult bad = program.run(args);
       EXPECT_EQ(bad.status, 2) << program.name;
       EXPECT_EQ(bad.out, "");
-      EXPECT_TRUE(bad.err.starts_with(program.name + ": " + refusal + "\nusage: " + program.name))
+      EXPECT_TRUE(bad.err.starts_with(program.name + ": " + refusal + "\n" + program.name +
+                                      ": usage: " + program.name + " "))
           << bad.err;
     }
     // Help and version that cannot be written are a failure, said on standard error.
     for (const char* request : {"--help", "--version"}) {
       const CommandResult full = runShell("'" + program.binary + "' " + request + " >/dev/full");
-      EXPECT_EQ(full.status, 1) << program.name << " " << request;
-      EXPECT_NE(full.err.find(program.name + ": cannot write the "), std::string::npos) << full.err;
+      EXPECT_EQ(full.status, 1) << program.name;
+      EXPECT_EQ(full.err, program.name + ": write error: No space left on device\n");
     }
   }
   EXPECT_TRUE(folderContents(folder()).empty()) << "help or version wrote a file";

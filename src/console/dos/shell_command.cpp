@@ -175,6 +175,8 @@ void Console::runShellCommand(std::string_view commandText) {
   for (FolderEntry& entry : readFolderEntries()) {
     if (matchesPattern(command.pattern, entry.name)) matching.push_back(std::move(entry));
   }
+  // Sizes and times only of what is listed: the pattern usually leaves few of many.
+  addSizesAndTimes(matching);
   ListingPrinter out(*this, command.pauseEachScreen);
   out.line(U"");
   out.line(U" Directory of " + currentFolderPath());

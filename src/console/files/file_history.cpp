@@ -24,6 +24,8 @@
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/own_files.h"
+#include "console/files/folder_syncs.h"
+#include "console/files/number_file_reader.h"
 #include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/ascii_case.h"
@@ -199,7 +201,9 @@ int makeFolders(const std::string& folder, mode_t mode) {
   if (parent != folder && parent != "." && parent != "/") {
     if (const int failure = makeFolders(parent, mode); failure != 0) return failure;
   }
-  if (fileSystemCalls().mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  if (fileSystemCalls().mkdir(folder.c_str(), mode) != 0) return errno == EEXIST ? 0 : errno;
+  // The new folder's own name lasts with its parent.
+  static_cast<void>(syncFolderOrDefer(parent, {}));
   return 0;
 }
 
@@ -362,8 +366,9 @@ int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string&
     return failure;
   }
   // A failure is ignored on purpose: the version is whole under its name, and a version
-  // lost to a power loss costs no byte of the file it was kept for.
-  static_cast<void>(calls.fsync(place->fd));
+  // lost to a power loss costs no byte of the file it was kept for. In a quit's batch the
+  // folder is flushed once for all its versions, before any file is replaced.
+  static_cast<void>(syncFolderOrDefer(place->path, {}));
   return 0;
 }
 

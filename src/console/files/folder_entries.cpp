@@ -24,17 +24,32 @@ struct FolderCloser {
   void operator()(DIR* folder) const { fileSystemCalls().closedir(folder); }
 };
 
-std::u32string sortKey(const std::u32string& name) {
-  std::u32string key = name;
-  for (char32_t& c : key) c = asciiUpper(c);
+// The name with a to z as capitals, in UTF-8: its bytes sort as its characters do, and
+// compare as one block of memory, where a sort compares each entry many times.
+std::string sortKey(const std::u32string& name) {
+  std::string key;
+  key.reserve(name.size());
+  for (const char32_t c : name) {
+    if (c < 0x80) {
+      key += asciiUpper(static_cast<char>(c));
+    } else {
+      key += encodeUtf8(c);
+    }
+  }
   return key;
 }
 
-// Without regard to case first; names that differ only in case keep a fixed order.
-bool nameBefore(const FolderEntry& a, const FolderEntry& b) {
-  const std::u32string keyA = sortKey(a.name);
-  const std::u32string keyB = sortKey(b.name);
-  return keyA != keyB ? keyA < keyB : a.name < b.name;
+// An entry's key, made once, and where the entry is: the sort moves these small pairs, not
+// the entries.
+struct SortKey {
+  std::string key;
+  std::size_t index;
+};
+
+// Follows a link, as the listings show what a link points to; a link to nothing is itself.
+bool lookAt(const char* name, struct stat& info) {
+  const FileSystemCalls& calls = fileSystemCalls();
+  return calls.stat(name, &info) == 0 || calls.lstat(name, &info) == 0;
 }
 
 }  // namespace
@@ -51,31 +66,51 @@ std::vector<FolderEntry> readFolderEntries() {
   const FileSystemCalls& calls = fileSystemCalls();
   const std::unique_ptr<DIR, FolderCloser> folder(calls.opendir("."));
   if (!folder) raiseFromErrno(errno, FileAccess::Read);
-  std::vector<FolderEntry> entries;
+  std::vector<FolderEntry> found;
+  std::vector<SortKey> keys;
   for (;;) {
-    const dirent* found = calls.readdir(folder.get());
-    if (found == nullptr) {
+    const dirent* next = calls.readdir(folder.get());
+    if (next == nullptr) {
       if (errno != 0) raiseFromErrno(errno, FileAccess::Read);
       break;
     }
-    const std::string_view name = found->d_name;
+    const std::string_view name = next->d_name;
     if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
-    // A link shows what it points to; a link to nothing shows as itself.
-    struct stat info {};
-    if (calls.stat(found->d_name, &info) != 0 && calls.lstat(found->d_name, &info) != 0) {
-      continue;  // gone since readdir saw it
-    }
     FolderEntry entry;
+    if (next->d_type == DT_DIR || next->d_type == DT_REG) {
+      entry.isDirectory = next->d_type == DT_DIR;
+    } else {
+      struct stat info {};
+      if (!lookAt(next->d_name, info)) continue;  // gone since readdir saw it
+      entry.isDirectory = S_ISDIR(info.st_mode);
+    }
     // A name may hold anything another user chose: its control characters and stray bytes
     // are shown escaped, by the programs' one rule.
     entry.name = decodeUtf8(escapeControls(name));
+    entry.diskName = name;
+    keys.push_back({sortKey(entry.name), found.size()});
+    found.push_back(std::move(entry));
+  }
+  // Without regard to case first; names that differ only in case keep a fixed order.
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (const int order = a.key.compare(b.key); order != 0) return order < 0;
+    return found[a.index].name < found[b.index].name;
+  });
+  std::vector<FolderEntry> entries;
+  entries.reserve(found.size());
+  for (const SortKey& key : keys) entries.push_back(std::move(found[key.index]));
+  return entries;
+}
+
+void addSizesAndTimes(std::vector<FolderEntry>& entries) {
+  std::erase_if(entries, [](FolderEntry& entry) {
+    struct stat info {};
+    if (!lookAt(entry.diskName.c_str(), info)) return true;
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size);
     entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), nameBefore);
-  return entries;
+    return false;
+  });
 }
 
 std::u32string currentFolderPath() {

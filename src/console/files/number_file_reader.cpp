@@ -235,17 +235,27 @@ NumberFileReader::~NumberFileReader() = default;
 
 NumberFileReader NumberFileReader::open(const std::string& name) {
   auto state = std::make_unique<State>();
-  state->name = resolveFileName(name, FileAccess::Read);
   // Without blocking, so that a pipe without a writer cannot hold the program; only a plain
   // file is read (a device such as /dev/zero would never end).
-  state->fd =
-      openRetrying(state->name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // The name as typed first: only a name that is not there is looked up in another letter
+  // case, so that a file named exactly costs one open and one fstat.
+  state->name = name;
+  state->fd = openRetrying(name.c_str(), Flags, 0);
+  if (state->fd < 0 && errno == ENOENT) {
+    state->name = resolveFileName(name, FileAccess::Read);
+    if (state->name != name) state->fd = openRetrying(state->name.c_str(), Flags, 0);
+    if (state->name == name) errno = ENOENT;
+  }
   if (state->fd < 0) raiseFromErrno(errno, FileAccess::Read, state->name);
   struct stat info;
   if (fileSystemCalls().fstat(state->fd, &info) != 0) {
     raiseFromErrno(errno, FileAccess::Read, state->name);
   }
-  if (!S_ISREG(info.st_mode)) throw ErrorCode(error::PathFileAccessError, state->name);
+  if (!S_ISREG(info.st_mode)) {
+    throw ErrorCode(error::PathFileAccessError, state->name,
+                    S_ISDIR(info.st_mode) ? FolderMeaning : std::string_view());
+  }
   return NumberFileReader(std::move(state));
 }
 
@@ -295,6 +305,11 @@ float NumberFileReader::readSingle() {
   }
   if (textAround) state_->note(Leniency::NotANumber, static_cast<float>(value));
   return static_cast<float>(value);
+}
+
+const std::string& NumberFileReader::fileName() const {
+  static const std::string none;
+  return state_ ? state_->name : none;
 }
 
 void NumberFileReader::close() {

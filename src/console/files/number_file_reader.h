@@ -61,6 +61,8 @@ class NumberFileReader {
   void reportValuesAfterEnd();
   // How many items were read so far.
   int itemsRead() const;
+  // The file as found on disk (the name in its own letter case), or "standard input".
+  const std::string& fileName() const;
 
  private:
   struct State;

@@ -19,7 +19,9 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
+#include "console/files/number_lines.h"
 #include "console/files/rewrite_journal.h"
 #include "console/files/temporary_files.h"
 #include "console/files/write_way.h"
@@ -47,6 +49,8 @@ struct NumberFileWriter::State {
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
   VersionKeeper* versions = nullptr;  // where the old bytes are kept, if anywhere
+  bool versionHandled = false;  // keepEarlierVersionNow ran
+  std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
   struct stat opened {};  // the target as opened for the rewrite in place
   mode_t mode = 0;  // the permissions the file has once written
@@ -130,8 +134,8 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().close(closing) != 0) fail(errno);
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
-    // The rename itself made to last.
-    if (const int failure = syncFolder(folderOf(target)); failure != 0) {
+    // The rename itself made to last: now, or once for all the files of a quit's batch.
+    if (const int failure = syncFolderOrDefer(folderOf(target), name); failure != 0) {
       raiseFromErrno(failure, FileAccess::Write, name);
     }
   }
@@ -165,6 +169,9 @@ NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper* 
   if (calls.stat(state->target.c_str(), &state->old) == 0) {
     // A file without any write bit is the PC's read-only file: refused even for root,
     // who could otherwise replace it. Only a plain file is written.
+    if (S_ISDIR(state->old.st_mode)) {
+      throw ErrorCode(error::PathFileAccessError, state->name, FolderMeaning);
+    }
     if (!S_ISREG(state->old.st_mode) || (state->old.st_mode & 0222) == 0) {
       throw ErrorCode(error::PathFileAccessError, state->name);
     }
@@ -204,12 +211,7 @@ NumberFileWriter NumberFileWriter::openNew(const std::string& name) {
 
 void NumberFileWriter::writeLine(std::span<const std::int16_t> values) {
   if (!state_ || !state_->writing()) throw ErrorCode(error::IllegalFunctionCall);
-  std::string& content = state_->content;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) content += ',';
-    content += std::to_string(values[i]);
-  }
-  content += "\r\n";
+  appendNumberLine(state_->content, values);
 }
 
 void NumberFileWriter::writeLine(std::initializer_list<std::int16_t> values) {
@@ -221,6 +223,14 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
   state_->content += bytes;
 }
 
+void NumberFileWriter::keepEarlierVersionNow() {
+  if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
+  state_->versionHandled = true;
+  if (state_->versions != nullptr) {
+    state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
+  }
+}
+
 bool NumberFileWriter::close() {
   if (!state_ || !state_->writing()) return true;
   if (state_->makesNew) {
@@ -229,10 +239,8 @@ bool NumberFileWriter::close() {
     return createNewFile(state_->name, state_->content);
   }
   // The one place every replace and in-place rewrite passes, while the old bytes are whole.
-  std::optional<std::string> unkept;
-  if (state_->versions != nullptr) {
-    unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
-  }
+  keepEarlierVersionNow();
+  std::optional<std::string> unkept = std::move(state_->unkept);
   if (state_->inPlace) {
     state_->rewriteInPlace();
   } else {

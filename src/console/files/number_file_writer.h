@@ -34,6 +34,10 @@ class NumberFileWriter {
   void writeLine(std::initializer_list<std::int16_t> values);
   // Bytes as they are: an earlier version put back whole.
   void writeBytes(std::string_view bytes);
+  // Keeps the old file's bytes as a version now, with the content written so far, instead
+  // of at close: a quit keeps the versions of all its files first, makes them last on disk
+  // together, and only then replaces any file. Nothing more may be written after it.
+  void keepEarlierVersionNow();
   // Writes everything to disk and puts it in place of the old file: by a rename, or by a
   // rewrite in place where a rename would not keep the file what it was (more than one
   // name, an owner the program cannot give, a folder it may not write). On failure the old

@@ -59,6 +59,7 @@ std::optional<ErrorCode> findWriteRefusal(const std::string& name) {
       }
       return std::nullopt;
     }
+    if (S_ISDIR(info.st_mode)) return ErrorCode(error::PathFileAccessError, resolved, FolderMeaning);
     if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) {
       return ErrorCode(error::PathFileAccessError, resolved);
     }
@@ -71,7 +72,7 @@ std::optional<ErrorCode> findWriteRefusal(const std::string& name) {
       }
     }
   } catch (const ErrorCode& failure) {
-    return ErrorCode(failure.code(), resolved);
+    return ErrorCode(failure.code(), resolved, failure.meaning());
   }
   return std::nullopt;
 }

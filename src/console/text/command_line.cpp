@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/text/escaped_text.h"
+#include "console/text/standard_streams.h"
 
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
                              Operands operands) {
@@ -66,13 +67,7 @@ std::string_view programName(std::string_view versionLine) {
 
 // Standard output flushed; on a failure (a full disk, a closed pipe) the reason on
 // standard error and status 1.
-int finishOutput(std::string_view name, const char* what) {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  const int why = errno;
-  std::fprintf(stderr, "%.*s: cannot write the %s: %s\n", static_cast<int>(name.size()),
-               name.data(), what, std::strerror(why != 0 ? why : EIO));
-  return 1;
-}
+int finishOutput(std::string_view name) { return standardOutputFailed(name) ? 1 : 0; }
 
 }  // namespace
 
@@ -87,18 +82,18 @@ std::optional<int> answerStandardRequest(const CommandLine& line, const char* ve
     case CommandLine::Request::Help:
       errno = 0;
       printHelp();
-      return finishOutput(name, "help");
+      return finishOutput(name);
     case CommandLine::Request::Version:
       errno = 0;
       std::printf("%s\n", versionLine);
-      return finishOutput(name, "version");
+      return finishOutput(name);
     case CommandLine::Request::Refused:
       if (!line.refusal.empty()) {
         // The refusal quotes an argument, which may hold anything.
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
                      escapeControls(line.refusal).c_str());
       }
-      std::fprintf(stderr, "%s\n", usage);
+      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), usage);
       return 2;
     case CommandLine::Request::Run:
       break;

@@ -66,8 +66,8 @@ constexpr ErrnoCode errnoCodes[] = {
     {ENOLCK, error::PermissionDenied, error::PermissionDenied},
 };
 
-std::string describe(int code, const std::string& file) {
-  std::string text = "error " + std::to_string(code) + " (" + std::string(errorMeaning(code)) + ")";
+std::string describe(int code, const std::string& file, std::string_view meaning) {
+  std::string text = "error " + std::to_string(code) + " (" + std::string(meaning) + ")";
   if (!file.empty()) text += ": " + file;
   return text;
 }
@@ -75,7 +75,19 @@ std::string describe(int code, const std::string& file) {
 }  // namespace
 
 ErrorCode::ErrorCode(int code, std::string file)
-    : std::runtime_error(describe(code, file)), code_(code), file_(std::move(file)) {}
+    : std::runtime_error(describe(code, file, errorMeaning(code))),
+      code_(code),
+      file_(std::move(file)) {}
+
+ErrorCode::ErrorCode(int code, std::string file, std::string_view meaning)
+    : std::runtime_error(describe(code, file, meaning)),
+      code_(code),
+      file_(std::move(file)),
+      meaning_(meaning) {}
+
+std::string_view ErrorCode::meaning() const {
+  return meaning_.empty() ? errorMeaning(code_) : meaning_;
+}
 
 std::string_view errorMeaning(int code) {
   for (const CodeMeaning& entry : codeMeanings) {

@@ -29,17 +29,27 @@ constexpr int PathNotFound = 76;
 class ErrorCode : public std::runtime_error {
  public:
   explicit ErrorCode(int code, std::string file = {});
+  // A failure whose cause says more than its code: code 75 for a folder in a file's place
+  // is "is a folder" (FolderMeaning). meaning is a text that lasts the whole run.
+  ErrorCode(int code, std::string file, std::string_view meaning);
 
   int code() const { return code_; }
   const std::string& file() const { return file_; }
+  // The cause in words: the one given, else the code's (errorMeaning). The editor's error
+  // screen shows it in capitals, the tools' messages as it is.
+  std::string_view meaning() const;
 
  private:
   int code_;
   std::string file_;
+  std::string_view meaning_;
 };
 
 // A short English text for a code ("file not found"), for messages outside the screen.
 std::string_view errorMeaning(int code);
+
+// The cause of error 75 when a folder stands where a data file is read or written.
+inline constexpr std::string_view FolderMeaning = "is a folder";
 
 // What the program was doing when the operating system refused: the same errno maps to
 // different codes for a read (a missing file is 53) and a write (a missing folder is 76).

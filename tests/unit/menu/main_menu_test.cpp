@@ -145,8 +145,9 @@ int renameFailingOnRobot1Again(const char* from, const char* to) {
   return systemFileCalls().rename(from, to);
 }
 
-// A quit saved robot 1 and failed on robot 2; the next quit fails on both. Robot 1's file
-// holds the robot already, so only robot 2 is named as not saved.
+// A quit saved robot 1 and failed on robot 2; the next quit would fail on both. Robot 1's
+// file holds the robot already, so the next quit leaves it as it is (a rewrite of it would
+// fail) and only robot 2 is named as not saved.
 TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
   makeWorkspace(2);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
@@ -156,7 +157,7 @@ TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
   terminal.type("13\rn").type("13\ry");
   const RunOutcome outcome = startUp(console);
   fileSystemCalls() = saved;
-  EXPECT_EQ(renamesOfRobot1, 2) << "the second quit did not try robot 1 again";
+  EXPECT_EQ(renamesOfRobot1, 1) << "the second quit rewrote a file that holds its robot";
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.message,
             "quit without saving; not saved: ZARVDAT2.DAT (error 75, path/file access error)");
@@ -182,6 +183,41 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
   EXPECT_THROW(startUp(console), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
   EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
+}
+
+// A workspace that may only be read, whose files hold their robots as a quit writes them:
+// looking at it and quitting asks nothing and ends with status 0, touching no file; row 25
+// says only that changes cannot be saved. Once a robot changed, the quit asks.
+TEST_F(MainMenu, AnUnchangedReadOnlyWorkspaceQuitsWithoutAQuestion) {
+  const std::string notice =
+      "READ-ONLY: CHANGES TO ZARVDAT1.DAT CANNOT BE SAVED (PATH/FILE ACCESS ERROR)";
+  const struct {
+    const char* keys;
+    int status;
+  } cases[] = {{"12\r2\r \r13\r", 0}, {"1\r2\r13\ry", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    folder.write("ZRVMAX.DAT", "2\r\n");
+    for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
+      folder.write(name, robotFile("4"));
+      ASSERT_EQ(chmod(name, 0444), 0);
+    }
+    terminal.type(c.keys);
+    const RunOutcome outcome = startUp(console);
+    EXPECT_EQ(outcome.exitStatus, c.status);
+    EXPECT_EQ(row(25), notice);
+    if (c.status == 0) {
+      EXPECT_EQ(outcome.message, "");
+      EXPECT_EQ(terminal.bells, 0);
+    } else {
+      EXPECT_EQ(outcome.message,
+                "quit without saving; not saved: ZARVDAT2.DAT (error 75, path/file access error)");
+    }
+    for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
+      EXPECT_EQ(folder.read(name), robotFile("4"));
+      ASSERT_EQ(chmod(name, 0644), 0);
+    }
+  }
 }
 
 // Memory that runs out in a command is that command's error 7: the session goes on, and at

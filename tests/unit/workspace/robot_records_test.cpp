@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/files/number_files.h"
 #include "console/text/error_code.h"
@@ -131,6 +133,80 @@ TEST(Workspace, AFailedSaveWritesEveryOtherFileAndRaisesTheFirstFailure) {
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("0", 149));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), "old\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT"), repeatLine("0", 149));
+}
+
+std::string linefeedLines(const char* value, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(value) + "\n";
+  return text;
+}
+
+ino_t inodeOf(const std::string& name) {
+  struct stat info {};
+  EXPECT_EQ(stat(name.c_str(), &info), 0) << name;
+  return info.st_ino;
+}
+
+// A quit compares each robot with its file as the file is on disk at that moment, not with
+// what was read at start: a file that holds the record already keeps its inode (no rename,
+// no new time), and every other is written in the record's form.
+TEST(Workspace, AQuitWritesOnlyTheFilesWhoseBytesWouldChangeOnDiskNow) {
+  TempFolder folder;
+  struct Case {
+    const char* label;
+    std::string onDiskAtStart;
+    bool robotChanged;
+    const char* changedOnDiskMeanwhile;  // another program's bytes after the start
+    bool written;
+  };
+  const Case cases[] = {
+      {"unchanged, in the written form", repeatLine("5", 149), false, nullptr, false},
+      {"robot changed", repeatLine("5", 149), true, nullptr, true},
+      {"unchanged, several values a line", "5,5,5\r\n" + repeatLine("5", 146), false, nullptr,
+       true},
+      {"unchanged robot, file changed since", repeatLine("5", 149), false, "6\r\n", true},
+      {"unchanged, LF line ends", linefeedLines("5", 149), false, nullptr, true},
+  };
+  RobotWorkspace workspace;
+  workspace.robotCount = static_cast<int>(std::size(cases));
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    folder.write(workspaceFileName(n), cases[n - 1].onDiskAtStart);
+  }
+  loadWorkspace(workspace);
+  std::vector<ino_t> before;
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    const Case& c = cases[n - 1];
+    if (c.robotChanged) workspace.robot(n).hardware.armor = 100;
+    if (c.changedOnDiskMeanwhile) folder.write(workspaceFileName(n), c.changedOnDiskMeanwhile);
+    before.push_back(inodeOf(workspaceFileName(n)));
+  }
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    const Case& c = cases[n - 1];
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(folder.read(workspaceFileName(n)), robotRecordText(workspace.robot(n)));
+    EXPECT_EQ(inodeOf(workspaceFileName(n)) != before[static_cast<std::size_t>(n - 1)], c.written);
+  }
+}
+
+// A file the program may not write is no failure of a quit that would not change it.
+TEST(Workspace, AReadOnlyFileThatHoldsItsRobotIsNoFailure) {
+  TempFolder folder;
+  folder.write("ZARVDAT1.DAT", repeatLine("0", 149));
+  folder.write("ZARVDAT2.DAT", repeatLine("0", 149));
+  ASSERT_EQ(chmod("ZARVDAT1.DAT", 0444), 0);
+  ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
+  RobotWorkspace workspace;
+  workspace.robotCount = 2;
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  EXPECT_TRUE(workspaceFileIsCurrent(workspace, 1));
+  workspace.robot(2).program.at(1, 1) = 3;
+  EXPECT_FALSE(workspaceFileIsCurrent(workspace, 2));
+  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures.front().code(), error::PathFileAccessError);
+  EXPECT_EQ(failures.front().file(), "ZARVDAT2.DAT");
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("0", 149));
 }
 
 }  // namespace

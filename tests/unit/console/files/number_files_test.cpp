@@ -223,6 +223,49 @@ TEST(ReaderOpen, MissingFileErrorNamesTheFile) {
   }
 }
 
+// A file named as it is on disk costs one open and one fstat; only a name not there is
+// looked up in another letter case, and a link to nowhere named exactly is missing rather
+// than a file whose name differs in case.
+TEST(ReaderOpen, AnExactNameIsOpenedAtOnceAndOnlyAMissingOneLookedUp) {
+  TempFolder folder;
+  folder.write("ROBOT.ZRV", "1\r\n");
+  folder.write("other.zrv", "2\r\n");
+  ASSERT_EQ(symlink("nowhere", "OTHER.ZRV"), 0);
+  static int looks = 0;
+  const FileSystemCalls saved = fileSystemCalls();
+  fileSystemCalls().stat = [](const char* path, struct stat* info) {
+    ++looks;
+    return systemFileCalls().stat(path, info);
+  };
+  fileSystemCalls().lstat = [](const char* path, struct stat* info) {
+    ++looks;
+    return systemFileCalls().lstat(path, info);
+  };
+  fileSystemCalls().fstat = [](int fd, struct stat* info) {
+    ++looks;
+    return systemFileCalls().fstat(fd, info);
+  };
+  const struct {
+    const char* name;
+    const char* found;  // nothing: error 53
+    int looks;
+  } cases[] = {{"ROBOT.ZRV", "ROBOT.ZRV", 1}, {"robot.zrv", "ROBOT.ZRV", 2},
+               {"OTHER.ZRV", nullptr, 1}, {"other.zrv", "other.zrv", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    looks = 0;
+    try {
+      NumberFileReader reader = NumberFileReader::open(c.name);
+      EXPECT_EQ(reader.fileName(), c.found ? c.found : "(none)");
+    } catch (const ErrorCode& failure) {
+      EXPECT_EQ(c.found, nullptr);
+      EXPECT_EQ(failure.code(), error::FileNotFound);
+    }
+    EXPECT_EQ(looks, c.looks);
+  }
+  fileSystemCalls() = saved;
+}
+
 // Larger than one read buffer, so items and line ends straddle its edges.
 TEST(ReaderBuffering, ReadsALongFileWhole) {
   TempFolder folder;

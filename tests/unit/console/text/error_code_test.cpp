@@ -17,6 +17,16 @@ TEST(ErrorCodeText, NamesCodeMeaningAndFile) {
   EXPECT_STREQ(ErrorCode(error::IllegalFunctionCall).what(), "error 5 (illegal function call)");
 }
 
+// A folder where a file is read keeps its code, 75, but says what it is, on the screen and in
+// the tools' messages alike; a failure given no cause of its own says its code's.
+TEST(ErrorCodeText, ACauseOfItsOwnReplacesTheCodesMeaning) {
+  const ErrorCode folder(error::PathFileAccessError, "DIR.ZRV", FolderMeaning);
+  EXPECT_EQ(folder.code(), 75);
+  EXPECT_EQ(folder.meaning(), "is a folder");
+  EXPECT_STREQ(folder.what(), "error 75 (is a folder): DIR.ZRV");
+  EXPECT_EQ(ErrorCode(error::PathFileAccessError, "P").meaning(), "path/file access error");
+}
+
 TEST(ErrorCodeText, EveryCodeOfTheProgramHasItsOwnMeaning) {
   const int codes[] = {5, 6, 7, 13, 53, 57, 61, 62, 67, 70, 71, 72, 75, 76};
   for (int code : codes) {
