@@ -1,9 +1,6 @@
 // Scenarios of the file commands (menu choices 2, 3, 6 and 7) on the real program: the
 // files they write, checked byte for byte, and a session that outlives every failure.
-#include <unistd.h>
-
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,26 +44,6 @@ class Exchange : public E2eTest {
     ASSERT_TRUE(editor.waitForRow(18, "(NO PUNCTUATION,8-LETTERS MAX):"));
     editor.typeLine(name);
   }
-
-  // The editor as a user whom file permissions hold back: run as root, the test starts it
-  // as nobody, who is then given the folder and its files.
-  EditorProcess& startEditorAsUser() {
-    if (::geteuid() != 0) return startEditor();
-    constexpr uid_t Nobody = 65534;
-    EXPECT_EQ(::chown(folder().c_str(), Nobody, Nobody), 0);
-    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-      EXPECT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
-    }
-    asUser_ = std::make_unique<EditorProcess>(
-        "/usr/bin/setpriv",
-        std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                 ZOZIZAVI_BINARY},
-        folder(), folder().parent_path() / "as-user-stderr.txt");
-    return *asUser_;
-  }
-
- private:
-  std::unique_ptr<EditorProcess> asUser_;
 };
 
 TEST_F(Exchange, SaveLoadExportAndImportWriteTheFilesByteForByte) {
@@ -114,6 +91,8 @@ TEST_F(Exchange, FailedLoadsKeepTheSessionAndTheRobot) {
   writeFile("LOCKED.ZRV", defaultRobotRecord());
   std::filesystem::permissions(folder() / "LOCKED.ZRV", std::filesystem::perms::none);
   std::filesystem::create_directory(folder() / "DIR.ZRV");
+  // A user whom file permissions hold back, given the folder and its files.
+  handOverWorkspace();
   EditorProcess& editor = startEditorAsUser();
 
   const struct {

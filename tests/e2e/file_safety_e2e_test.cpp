@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,6 @@ class FileSafety : public E2eTest {
  protected:
   void makeFifo(const std::string& name) const {
     ASSERT_EQ(::mkfifo((folder() / name).c_str(), 0644), 0);
-  }
-
-  void quit(EditorProcess& editor) {
-    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
-    editor.typeLine("13");
-    EXPECT_EQ(editor.waitForExit(), 0);
   }
 };
 
@@ -186,11 +179,7 @@ TEST_F(FileSafety, TemporariesOfAKilledRunAreRemovedAtStart) {
 
 // --- as a user who is not root ---
 
-// The user the scenarios below run the editor as: nobody through setpriv when the tests run
-// as root (whose permissions would not hold), else the user running them.
-constexpr uid_t Nobody = 65534;
-constexpr const char* Setpriv = "/usr/bin/setpriv";
-
+// The scenarios below run the editor as another user than root (see startEditorAsUser).
 class AsUser : public FileSafety {
  protected:
   void SetUp() override {
@@ -203,29 +192,9 @@ class AsUser : public FileSafety {
     handOver(state_);
   }
 
-  // Gives the file or folder to the user the editor runs as.
-  void handOver(const std::filesystem::path& path) const {
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::lchown(path.c_str(), Nobody, Nobody), 0) << path;
-    }
-  }
-  void handOverWorkspace() const {
-    handOver(folder());
-    for (const auto& entry : std::filesystem::directory_iterator(folder())) handOver(entry.path());
-  }
-
+  // The editor as that user, with the state folder handed over to it.
   EditorProcess& startEditorAsUser() {
-    std::vector<std::string> args;
-    std::string program = ZOZIZAVI_BINARY;
-    if (::geteuid() == 0) {
-      args = {"--reuid=65534", "--regid=65534", "--clear-groups", ZOZIZAVI_BINARY};
-      program = Setpriv;
-    }
-    ++runs_;
-    editor_ = std::make_unique<EditorProcess>(
-        program, args, folder(), folder().parent_path() / ("user-" + std::to_string(runs_) + ".txt"),
-        Environment{"XDG_STATE_HOME=" + state_.string()});
-    return *editor_;
+    return E2eTest::startEditorAsUser({"XDG_STATE_HOME=" + state_.string()});
   }
 
   // The journals in the workspace folder and the state folder.
@@ -251,8 +220,6 @@ class AsUser : public FileSafety {
   }
 
   std::filesystem::path state_;
-  std::unique_ptr<EditorProcess> editor_;
-  int runs_ = 0;
 };
 
 // Watches a folder for the first new file, to strike while the writer is at work.

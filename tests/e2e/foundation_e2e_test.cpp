@@ -55,12 +55,6 @@ class Foundation : public E2eTest {
     EXPECT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     return editor;
   }
-
-  // Ends the run the normal way, so a sanitized build also checks the exit for leaks.
-  void quit(EditorProcess& editor) {
-    editor.typeLine("13");
-    EXPECT_EQ(editor.waitForExit(), 0);
-  }
 };
 
 TEST_F(Foundation, MenuShowsItsFourteenLinesAndTheChoicePromptInGrey) {
@@ -112,7 +106,7 @@ TEST_P(RefusedChoiceScenario, LeavesTheMenuOnTheScreenAndAsksAgain) {
     EXPECT_EQ(editor.row(row), choice.rowsBelowMenu[row - ChoiceRow]) << "row " << row;
   }
   EXPECT_EQ(editor.bells(), 0);
-  quit(editor);
+  quit(editor, choice.promptRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +315,7 @@ TEST_P(TypedLetterScenario, ALetterBeyondAsciiIsOneCharacterOfTheEntry) {
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE? 1\u00e9"));
   editor.press(Key::Enter);
   ASSERT_TRUE(editor.waitForRow(ChoiceRow + 2, "Redo from start"));
-  quit(editor);
+  quit(editor, ChoiceRow + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

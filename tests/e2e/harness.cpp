@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "console/text/utf8.h"
+#include "support/ended_process.h"
 
 namespace e2e {
 
@@ -555,9 +556,7 @@ void E2eTest::writeFile(const std::string& name, std::string_view bytes) const {
 
 std::string E2eTest::writeJournalLeftBehind(const std::string& name,
                                             const std::string& content) const {
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ::waitpid(ended, nullptr, 0);
+  const pid_t ended = endedProcess();
   const std::string path = (folder_ / name).string();
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + name);
@@ -644,6 +643,36 @@ CommandResult E2eTest::runHistory(const std::vector<std::string>& args) {
 
 CommandResult E2eTest::runShell(const std::string& commandLine) {
   return runCommand("/bin/sh", {"-c", commandLine});
+}
+
+void E2eTest::handOver(const std::filesystem::path& path) const {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), OtherUser, OtherUser), 0) << path;
+  }
+}
+
+void E2eTest::handOverWorkspace() const {
+  handOver(folder_);
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) handOver(entry.path());
+}
+
+EditorProcess& E2eTest::startEditorAsUser(const Environment& environment) {
+  if (::geteuid() != 0) return startEditor({}, environment);
+  const std::string user = std::to_string(OtherUser);
+  editor_.reset();
+  ++editorRuns_;
+  editor_ = std::make_unique<EditorProcess>(
+      Setpriv,
+      std::vector<std::string>{"--reuid=" + user, "--regid=" + user, "--clear-groups",
+                               ZOZIZAVI_BINARY},
+      folder_, root_ / ("stderr-" + std::to_string(editorRuns_) + ".txt"), environment);
+  return *editor_;
+}
+
+void quit(EditorProcess& editor, int promptRow) {
+  ASSERT_TRUE(editor.waitForRow(promptRow, "CHOICE?"));
+  editor.typeLine("13");
+  EXPECT_EQ(editor.waitForExit(), 0);
 }
 
 EditorProcess& E2eTest::startSecondEditor(const std::vector<std::string>& args) {

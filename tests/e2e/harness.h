@@ -226,6 +226,11 @@ enum class KeptVersions { Counted, LeftOut };
 std::map<std::string, std::string> folderContents(const std::filesystem::path& folder,
                                                   KeptVersions kept = KeptVersions::Counted);
 
+// Ends a run at the main menu the normal way, so that a sanitized build also checks the exit
+// for leaks: waits for the prompt "CHOICE?" on promptRow (below the menu's own row where an
+// answer was refused), types 13 and expects exit status 0.
+void quit(EditorProcess& editor, int promptRow = ChoiceRow);
+
 // Names the sanitizer report in text ("runtime error:", "AddressSanitizer",
 // "LeakSanitizer"), or returns an empty string.
 std::string sanitizerReportIn(std::string_view text);
@@ -278,6 +283,19 @@ class E2eTest : public ::testing::Test {
   CommandResult runShell(const std::string& commandLine);
   // Starts one more zozizavi in the folder while the first may still run.
   EditorProcess& startSecondEditor(const std::vector<std::string>& args = {});
+
+  // The user a scenario runs the editor as where file permissions must hold: nobody,
+  // through setpriv, when the tests run as root (whose permissions would not hold), else
+  // the user running them.
+  static constexpr uid_t OtherUser = 65534;
+  static constexpr const char* Setpriv = "/usr/bin/setpriv";
+  // Gives the file or folder (not what a link points to) to that user; as another user
+  // the file is the user's own already.
+  void handOver(const std::filesystem::path& path) const;
+  // The folder and every entry in it.
+  void handOverWorkspace() const;
+  // Starts zozizavi in the folder as that user, under an 80 x 25 pseudo-terminal.
+  EditorProcess& startEditorAsUser(const Environment& environment = {});
 
  private:
   CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);

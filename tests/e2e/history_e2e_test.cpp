@@ -98,12 +98,6 @@ class History : public E2eTest {
     ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
     editor.typeLine("1");
   }
-
-  static void quit(EditorProcess& editor) {
-    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
-    editor.typeLine("13");
-    EXPECT_EQ(editor.waitForExit(), 0);
-  }
 };
 
 TEST_F(History, ARandomizedRobotComesBackAndTheRestoreCanBeUndone) {

@@ -55,13 +55,7 @@ std::vector<std::string> madeNames(const std::string& out) {
   return made;
 }
 
-class Startup : public E2eTest {
- protected:
-  void quit(EditorProcess& editor) {
-    editor.typeLine("13");
-    EXPECT_EQ(editor.waitForExit(), 0);
-  }
-};
+class Startup : public E2eTest {};
 
 // --- the folder argument ---
 

@@ -29,6 +29,7 @@
 #include "exchange/file_commands.h"
 #include "menu/session.h"
 #include "support/error_of.h"
+#include "support/file_system_calls_override.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
@@ -74,8 +75,8 @@ struct Counted<Member, Result (*)(Args...), Releases> {
 
 class CountedSeam {
  public:
-  CountedSeam() : saved_(fileSystemCalls()) {
-    FileSystemCalls& calls = fileSystemCalls();
+  CountedSeam() {
+    FileSystemCalls& calls = seam_.calls();
     COUNT_CALL(open);
     COUNT_CALL(openat);
     COUNT_CALL(read);
@@ -104,10 +105,9 @@ class CountedSeam {
     COUNT_CALL(flock);
     COUNT_CALL(statvfs);
   }
-  ~CountedSeam() { fileSystemCalls() = saved_; }
 
  private:
-  FileSystemCalls saved_;
+  FileSystemCallsOverride seam_;
 };
 
 Robot patternedRobot(int seed) {

@@ -19,6 +19,7 @@
 #include "console/terminal/console.h"
 #include "menu_lines.h"
 #include "program_bytes.h"
+#include "support/file_system_calls_override.h"
 #include "scripted_terminal.h"
 #include "temp_folder.h"
 
@@ -240,15 +241,16 @@ TEST_F(MainMenu, AnAllocationFailureIsError7AndTheSessionGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     makeWorkspace(1);
-    const FileSystemCalls saved = fileSystemCalls();
     terminal.type(c.keys);
-    // The file to load, and every new file, cannot be had for lack of memory.
-    fileSystemCalls().open = [](const char* path, int flags, mode_t mode) -> int {
-      if ((flags & O_CREAT) != 0 || path[0] == 'X') throw std::bad_alloc();
-      return systemFileCalls().open(path, flags, mode);
-    };
-    EXPECT_THROW(startUp(console), ScriptExhausted);
-    fileSystemCalls() = saved;
+    {
+      FileSystemCallsOverride seam;
+      // The file to load, and every new file, cannot be had for lack of memory.
+      seam.calls().open = [](const char* path, int flags, mode_t mode) -> int {
+        if ((flags & O_CREAT) != 0 || path[0] == 'X') throw std::bad_alloc();
+        return systemFileCalls().open(path, flags, mode);
+      };
+      EXPECT_THROW(startUp(console), ScriptExhausted);
+    }
     if (c.backAtTheMenu) {
       expectMenuWithPrompt("CHOICE? ");
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/files/file_system_calls.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 #include "workspace/robot_records.h"
 
@@ -103,14 +104,13 @@ TEST(RobotDifference, FilesThatAreNoRobotOrAreGoneAreSaidSo) {
       {"same", "JUNK.DAT",
        "452 bytes (now 67108864), the file is not readable (error 23, line buffer overflow)"},
   };
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().read = countedRead;
+  FileSystemCallsOverride seam;
+  seam.calls().read = countedRead;
   for (const Case& c : cases) {
     bytesRead = 0;
     EXPECT_EQ(describeFileDifference(c.version, c.current, false), c.expected) << c.version;
     EXPECT_LT(bytesRead, HugeSize / 16) << c.current << " read to its end";
   }
-  fileSystemCalls() = saved;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,8 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/number_files.h"
 #include "console/text/error_code.h"
+#include "support/ended_process.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {
@@ -176,11 +177,12 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   ASSERT_EQ(keeper.unkept.size(), unkeptBefore + 1);
   EXPECT_EQ(keeper.unkept.back().rfind("KEEP.ZRV (", 0), 0u) << keeper.unkept.back();
   // A save that fails after all is no save without its version: the file keeps its bytes.
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().rename = failingRename;
-  renamesBeforeFailure = 0;
-  EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
-  fileSystemCalls() = saved;
+  {
+    FileSystemCallsOverride seam;
+    seam.calls().rename = failingRename;
+    renamesBeforeFailure = 0;
+    EXPECT_THROW(writeValue("KEEP.ZRV", 9), ErrorCode);
+  }
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(keeper.unkept.size(), unkeptBefore + 1) << keeper.unkept.back();
 
@@ -188,14 +190,6 @@ TEST_F(FileHistory, AVersionKeptNowhereNeverStopsTheSaveButStopsARestore) {
   EXPECT_THROW(writeValue("KEEP.ZRV", 9), VersionNotKept);
   EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
   EXPECT_EQ(entriesIn(folder.path()), 3u) << "a temporary was left behind";
-}
-
-// A process number that no process has: one of a child that has ended.
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 // A run killed while it wrote a version left its temporary: the start removes it from both
@@ -248,12 +242,13 @@ TEST_F(FileHistory, AFileSystemWithoutModesTakesTheVersionBesideTheFile) {
     const std::string name = "CASE" + std::to_string(++number) + ".DAT";
     folder.write(name, "7\r\n");
     ASSERT_EQ(::chmod(name.c_str(), c.fileMode), 0);
-    const FileSystemCalls saved = fileSystemCalls();
-    fileSystemCalls().fchmod = refusingFchmod;
-    fchmodRefusal = c.refusal;
-    fchmodCalls = 0;
-    writeValue(name, 8);
-    fileSystemCalls() = saved;
+    {
+      FileSystemCallsOverride seam;
+      seam.calls().fchmod = refusingFchmod;
+      fchmodRefusal = c.refusal;
+      fchmodCalls = 0;
+      writeValue(name, 8);
+    }
     EXPECT_EQ(fchmodCalls, c.calls);
     EXPECT_EQ(folder.read(name), "8\r\n");
     const std::vector<FileVersion> versions = versionsOf(name);
@@ -277,11 +272,12 @@ ssize_t failingWrite(int fd, const void* data, std::size_t size) {
 
 TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
   folder.write("ZARVDAT1.DAT", "5\r\n");
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().write = failingWrite;
-  writesToFail = 1;
-  writeValue("ZARVDAT1.DAT", 6);
-  fileSystemCalls() = saved;
+  {
+    FileSystemCallsOverride seam;
+    seam.calls().write = failingWrite;
+    writesToFail = 1;
+    writeValue("ZARVDAT1.DAT", 6);
+  }
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");
   EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 0u);
   const std::vector<FileVersion> versions = versionsOf("ZARVDAT1.DAT");
@@ -294,12 +290,13 @@ TEST_F(FileHistory, AVersionIsWrittenWholeOrNotAtAll) {
 // the same old bytes twice.
 TEST_F(FileHistory, AReplaceThatFailsAndIsTriedAgainKeepsTheOldBytesOnce) {
   folder.write("ZARVDAT1.DAT", "5\r\n");
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().rename = failingRename;
-  fileSystemCalls().renameat = failingRenameat;
-  renamesBeforeFailure = 1;  // the version's rename passes, the file's fails
-  EXPECT_THROW(writeValue("ZARVDAT1.DAT", 6), ErrorCode);
-  fileSystemCalls() = saved;
+  {
+    FileSystemCallsOverride seam;
+    seam.calls().rename = failingRename;
+    seam.calls().renameat = failingRenameat;
+    renamesBeforeFailure = 1;  // the version's rename passes, the file's fails
+    EXPECT_THROW(writeValue("ZARVDAT1.DAT", 6), ErrorCode);
+  }
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "5\r\n");
   writeValue("ZARVDAT1.DAT", 6);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "6\r\n");

@@ -12,6 +12,7 @@
 
 #include "console/files/file_system_calls.h"
 #include "error_of.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {
@@ -108,10 +109,12 @@ class NewFileFailure : public ::testing::TestWithParam<FailingCall> {};
 
 TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
   TempFolder folder;
-  const FileSystemCalls saved = fileSystemCalls();
-  GetParam().breakIt(fileSystemCalls());
-  const int code = errorOf([] { createNewFile("MOX.TXT", std::string(100000, 'x')); });
-  fileSystemCalls() = saved;
+  int code = 0;
+  {
+    FileSystemCallsOverride seam;
+    GetParam().breakIt(seam.calls());
+    code = errorOf([] { createNewFile("MOX.TXT", std::string(100000, 'x')); });
+  }
   EXPECT_EQ(code, GetParam().code);
   EXPECT_TRUE(entries(folder).empty()) << entries(folder).front();
 }
@@ -171,12 +174,13 @@ TEST(NewFilesWithoutLinks, AKillAtAnyCallThenARerunLeavesTheWholeFile) {
       const std::string left = folder.read("ZARVDAT1.DAT");
       EXPECT_TRUE(left.empty() || left == content) << left.size() << " bytes";
     }
-    const FileSystemCalls saved = fileSystemCalls();
-    breakLinks(fileSystemCalls());
-    killAt = 0;
-    removeEmptyLeftover("ZARVDAT1.DAT");
-    createNewFile("ZARVDAT1.DAT", content);
-    fileSystemCalls() = saved;
+    {
+      FileSystemCallsOverride seam;
+      breakLinks(seam.calls());
+      killAt = 0;
+      removeEmptyLeftover("ZARVDAT1.DAT");
+      createNewFile("ZARVDAT1.DAT", content);
+    }
     EXPECT_EQ(folder.read("ZARVDAT1.DAT"), content);
     ASSERT_LT(call, 50);
   }

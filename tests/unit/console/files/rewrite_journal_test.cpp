@@ -17,6 +17,8 @@
 #include "console/files/number_files.h"
 #include "console/files/working_folder.h"
 #include "console/files/write_way.h"
+#include "support/ended_process.h"
+#include "support/file_system_calls_override.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 #include "support/written_files.h"
@@ -24,13 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
 
 struct stat statOf(const std::string& path) {
   struct stat info {};
@@ -199,8 +194,8 @@ TEST(WriteWayChoice, InPlaceOnlyWhereARenameCouldNotKeepTheFile) {
   fs::create_hard_link("LINKED.DAT", "SECOND.DAT");
   EXPECT_EQ(chooseWriteWay("PLAIN.DAT", statOf("PLAIN.DAT")), WriteWay::Replace);
   EXPECT_EQ(chooseWriteWay("LINKED.DAT", statOf("LINKED.DAT")), WriteWay::InPlace);
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().mayWrite = [](const char* path) {
+  FileSystemCallsOverride seam;
+  seam.calls().mayWrite = [](const char* path) {
     if (std::string(path) == ".") {
       errno = EACCES;
       return -1;
@@ -210,7 +205,6 @@ TEST(WriteWayChoice, InPlaceOnlyWhereARenameCouldNotKeepTheFile) {
   EXPECT_EQ(chooseWriteWay("PLAIN.DAT", statOf("PLAIN.DAT")), WriteWay::InPlace);
   EXPECT_EQ(findWriteRefusal("PLAIN.DAT"), std::nullopt) << "the journal goes to the state folder";
   EXPECT_EQ(findWriteRefusal("NEW.DAT")->code(), 70);
-  fileSystemCalls() = saved;
 }
 
 // A workspace file that is a link into another folder has its temporary beside the target;

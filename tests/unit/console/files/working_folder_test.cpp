@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "console/files/file_system_calls.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {
@@ -105,23 +106,22 @@ TEST(FolderLock, ARefusedLockIsInUseOrUnsupportedByItsCause) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
     folder.write("ZRVMAX.DAT", "1\r\n");
-    const FileSystemCalls saved = fileSystemCalls();
-    flockFailuresLeft = c.failures;
-    flockFailure = c.errnoValue;
-    fileSystemCalls().flock = [](int fd, int operation) {
-      if (flockFailuresLeft == 0) return systemFileCalls().flock(fd, operation);
-      --flockFailuresLeft;
-      errno = flockFailure;
-      return -1;
-    };
     {
+      FileSystemCallsOverride seam;
+      flockFailuresLeft = c.failures;
+      flockFailure = c.errnoValue;
+      seam.calls().flock = [](int fd, int operation) {
+        if (flockFailuresLeft == 0) return systemFileCalls().flock(fd, operation);
+        --flockFailuresLeft;
+        errno = flockFailure;
+        return -1;
+      };
       const FolderLock lock = FolderLock::lockCurrentFolder("ZRVMAX.DAT");
       EXPECT_EQ(lock.state(), c.expected);
       if (c.expected == FolderLock::State::InUse) {
         EXPECT_EQ(lock.holderText(), "another process");
       }
     }
-    fileSystemCalls() = saved;
     EXPECT_EQ(flockFailuresLeft, 0);
   }
 }

@@ -1,0 +1,78 @@
+// The hidden temporaries a file is written under: readable by their owner only, and those
+// that a killed writer left behind removed at the next start.
+#include "console/files/temporary_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/files/number_file_writer.h"
+#include "support/ended_process.h"
+#include "support/folder_facts.h"
+#include "support/temp_folder.h"
+#include "support/written_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Temporary, IsReadableByItsOwnerOnlyUntilItTakesItsPlace) {
+  TempFolder folder;
+  folder.write("OLD.DAT", "1\r\n");
+  ::chmod("OLD.DAT", 0644);
+  const mode_t previousMask = ::umask(0);
+  for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
+    SCOPED_TRACE(name);
+    NumberFileWriter writer = NumberFileWriter::open(name);
+    writer.writeLine({2});
+    std::vector<std::string> temporaries;
+    for (const std::string& entry : folderNames()) {
+      if (entry.ends_with(".tmp")) temporaries.push_back(entry);
+    }
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_EQ(permissionsOf(temporaries[0].c_str()), 0600u);
+    writer.close();
+  }
+  ::umask(previousMask);
+  EXPECT_EQ(permissionsOf("OLD.DAT"), 0644u);
+  EXPECT_EQ(permissionsOf("NEW.DAT"), 0666u);
+}
+
+TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
+  TempFolder folder;
+  const std::string ended = std::to_string(endedProcess());
+  const std::string own = std::to_string(::getpid());
+  const std::vector<std::string> stale = {
+      ".ZARVDAT1.DAT." + ended + ".0.tmp", ".KEEP.ZRV." + ended + ".17.tmp",
+      ".robot.mox." + ended + ".2.tmp", ".MOX.TXT." + ended + ".0.tmp",
+      // the hidden name a new workspace file is written under, and its own temporary
+      "..ZRVMAX.DAT." + ended + ".0.tmp." + ended + ".0.tmp"};
+  const std::vector<std::string> kept = {
+      ".ZARVDAT2.DAT." + own + ".0.tmp",  // this process is writing it
+      ".ZARVDAT3.DAT.1.0.tmp",            // process 1 runs
+      "ZARVDAT4.DAT." + ended + ".0.tmp",  // not hidden: not a temporary of the program
+      "." + ended + ".0.tmp",              // no file name in it
+      ".ZARVDAT5.DAT." + ended + ".x.tmp",
+      ".ZARVDAT6.DAT." + ended + ".0.tmpx",
+      ".ZARVDAT7.DAT.12a.0.tmp",
+      ".notes." + ended + ".1.tmp",  // a hidden file of the user's in the same shape
+      ".NOTES.TXT." + ended + ".1.tmp",
+      "ZARVDAT1.DAT",
+  };
+  for (const std::string& name : stale) folder.write(name, "half");
+  for (const std::string& name : kept) folder.write(name, "keep");
+  fs::create_directory(".FOLDER.ZRV." + ended + ".0.tmp");
+  std::vector<std::string> leftAlone;
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), static_cast<int>(stale.size()));
+  std::vector<std::string> expected = kept;
+  expected.push_back(".FOLDER.ZRV." + ended + ".0.tmp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(), expected);
+}
+
+}  // namespace
