@@ -13,24 +13,16 @@
 #include "console/files/file_system_calls.h"
 #include "error_of.h"
 #include "support/file_system_calls_override.h"
+#include "support/folder_facts.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::vector<std::string> entries(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(NewFiles, MakesAMissingFileWithItsContent) {
   TempFolder folder;
   EXPECT_TRUE(createNewFile("MOX.TXT", "codes\r\n"));
   EXPECT_EQ(folder.read("MOX.TXT"), "codes\r\n");
-  EXPECT_EQ(entries(folder), std::vector<std::string>{"MOX.TXT"});
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"MOX.TXT"});
 }
 
 TEST(NewFiles, LeavesAFileOfTheNameInAnyLetterCase) {
@@ -39,7 +31,7 @@ TEST(NewFiles, LeavesAFileOfTheNameInAnyLetterCase) {
     folder.write(existing, "mine");
     EXPECT_FALSE(createNewFile("MOX.TXT", "codes")) << existing;
     EXPECT_EQ(folder.read(existing), "mine");
-    EXPECT_EQ(entries(folder), std::vector<std::string>{existing});
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{existing});
   }
 }
 
@@ -61,7 +53,7 @@ TEST(NewFiles, PlacingOverANameThatAppearedMeanwhileKeepsThatFile) {
   folder.write("ZARVDAT1.DAT", "the other run's robot");
   EXPECT_FALSE(placeNewFile(hidden, "ZARVDAT1.DAT"));
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "the other run's robot");
-  EXPECT_EQ(entries(folder), std::vector<std::string>{"ZARVDAT1.DAT"});
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"ZARVDAT1.DAT"});
 }
 
 struct FailingCall {
@@ -116,7 +108,7 @@ TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
     code = errorOf([] { createNewFile("MOX.TXT", std::string(100000, 'x')); });
   }
   EXPECT_EQ(code, GetParam().code);
-  EXPECT_TRUE(entries(folder).empty()) << entries(folder).front();
+  EXPECT_TRUE(folderNames(folder.path()).empty()) << folderNames(folder.path()).front();
 }
 
 // Where the file system has no hard links, and no rename that never replaces either, a file

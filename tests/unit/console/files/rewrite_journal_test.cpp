@@ -1,6 +1,5 @@
 // The start-up recovery of rewrites in place cut short, from journals as a killed writer
-// leaves them; the write way chosen from the file and its folder; the ending signals held
-// back while a file is rewritten; temporaries beside a link's target.
+// leaves them; the ending signals held back while a file is rewritten.
 #include "console/files/rewrite_journal.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +15,15 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/number_files.h"
 #include "console/files/working_folder.h"
-#include "console/files/write_way.h"
 #include "support/ended_process.h"
 #include "support/file_system_calls_override.h"
+#include "support/folder_facts.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
-#include "support/written_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct stat statOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info;
-}
 
 std::string journalNameFor(const std::string& file) {
   const struct stat info = statOf(file);
@@ -49,13 +41,6 @@ std::string journalText(pid_t writer, const std::string& file, const std::string
                      std::to_string(path.size()) + "\n" + path + "\n" +
                      std::to_string(content.size()) + "\n" + content + "\nend\n";
   return text.substr(0, keep);
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 const std::string oldBytes = "1,2,3";  // no line end: new bytes behind it would join its item
@@ -183,51 +168,7 @@ TEST(EndingSignals, AreHeldBackUntilTheRewriteIsDone) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(folder.read("COPY.ZRV"), newBytes);
-  EXPECT_EQ(namesIn("."), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
-}
-
-// The choice between the two ways, from the file and its folder alone.
-TEST(WriteWayChoice, InPlaceOnlyWhereARenameCouldNotKeepTheFile) {
-  TempFolder folder;
-  folder.write("PLAIN.DAT", "1\r\n");
-  folder.write("LINKED.DAT", "1\r\n");
-  fs::create_hard_link("LINKED.DAT", "SECOND.DAT");
-  EXPECT_EQ(chooseWriteWay("PLAIN.DAT", statOf("PLAIN.DAT")), WriteWay::Replace);
-  EXPECT_EQ(chooseWriteWay("LINKED.DAT", statOf("LINKED.DAT")), WriteWay::InPlace);
-  FileSystemCallsOverride seam;
-  seam.calls().mayWrite = [](const char* path) {
-    if (std::string(path) == ".") {
-      errno = EACCES;
-      return -1;
-    }
-    return 0;
-  };
-  EXPECT_EQ(chooseWriteWay("PLAIN.DAT", statOf("PLAIN.DAT")), WriteWay::InPlace);
-  EXPECT_EQ(findWriteRefusal("PLAIN.DAT"), std::nullopt) << "the journal goes to the state folder";
-  EXPECT_EQ(findWriteRefusal("NEW.DAT")->code(), 70);
-}
-
-// A workspace file that is a link into another folder has its temporary beside the target;
-// one of a writer that was killed goes at the next start, others of that folder stay.
-TEST(StaleTemporaries, BesideALinksTargetAreRemovedToo) {
-  TempFolder folder;
-  fs::create_directory("robots");
-  folder.write("robots/red.dat", "1\r\n");
-  fs::create_symlink("robots/red.dat", "ZARVDAT1.DAT");
-  const std::string ended = std::to_string(endedProcess());
-  const std::vector<std::string> stale = {".red.dat." + ended + ".0.tmp"};
-  const std::vector<std::string> kept = {
-      ".blue.dat." + ended + ".0.tmp",                  // of another file there
-      ".red.dat.1.0.tmp",                               // its writer runs
-      ".red.dat." + ended + ".0.tmp.old",               // not the pattern
-      "red.dat"};
-  for (const std::string& name : stale) folder.write("robots/" + name, "half");
-  for (const std::string& name : kept) folder.write("robots/" + name, "keep");
-  std::vector<std::string> leftAlone;
-  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), 1);
-  std::vector<std::string> expected = kept;
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(namesIn("robots"), expected);
+  EXPECT_EQ(folderNames("."), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The hidden temporaries a file is written under: readable by their owner only, and those
-// that a killed writer left behind removed at the next start.
+// that a killed writer left behind removed at the next start, beside a link's target too.
 #include "console/files/temporary_files.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,29 @@ TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
   expected.push_back(".FOLDER.ZRV." + ended + ".0.tmp");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folderNames(), expected);
+}
+
+// A workspace file that is a link into another folder has its temporary beside the target;
+// one of a writer that was killed goes at the next start, others of that folder stay.
+TEST(StaleTemporaries, BesideALinksTargetAreRemovedToo) {
+  TempFolder folder;
+  fs::create_directory("robots");
+  folder.write("robots/red.dat", "1\r\n");
+  fs::create_symlink("robots/red.dat", "ZARVDAT1.DAT");
+  const std::string ended = std::to_string(endedProcess());
+  const std::vector<std::string> stale = {".red.dat." + ended + ".0.tmp"};
+  const std::vector<std::string> kept = {
+      ".blue.dat." + ended + ".0.tmp",                  // of another file there
+      ".red.dat.1.0.tmp",                               // its writer runs
+      ".red.dat." + ended + ".0.tmp.old",               // not the pattern
+      "red.dat"};
+  for (const std::string& name : stale) folder.write("robots/" + name, "half");
+  for (const std::string& name : kept) folder.write("robots/" + name, "keep");
+  std::vector<std::string> leftAlone;
+  EXPECT_EQ(removeStaleTemporaries(TestWrittenFiles, leftAlone), 1);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames("robots"), expected);
 }
 
 }  // namespace
