@@ -14,6 +14,7 @@
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
+#include "editor/instruction_codes.h"
 #include "menu/main_menu.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"
@@ -26,7 +27,7 @@ constexpr const char* NoKeyPanel = "--no-key-panel";
 // Plain stdio rather than the C++ streams: setting those up costs every start-up a good
 // share of the time it takes to show the menu.
 void printHelp() {
-  std::fputs(
+  std::printf(
       "usage: zozizavi [--no-key-panel] [DIR]\n"
          "       zozizavi --help | --version\n"
          "\n"
@@ -49,7 +50,7 @@ void printHelp() {
          "Screens and keys:\n"
          "  Main menu    a choice from 1 to 13, then Enter; 13 saves every robot and ends\n"
          "  Grid editor  cursor keys (or the digits 1-9) move; SPACE changes the code:\n"
-         "               type it (direct input, 0 to 270) or pick it with one digit key\n"
+         "               type it (direct input, 0 to %d) or pick it with one digit key\n"
          "               per menu (menu select); Q returns to the menu\n"
          "  Hardware     Up/Down choose a value, + or Right raises it, - or Left lowers\n"
          "               it; Q returns to the menu\n"
@@ -69,7 +70,7 @@ void printHelp() {
          "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back.\n"
          "\n"
          "More in the manual page: man zozizavi\n",
-      stdout);
+      HighestEditorCode);
 }
 
 // Every message passes the one escaping rule: it may name files of a shared folder.

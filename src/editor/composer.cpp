@@ -10,6 +10,7 @@
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/terminal/moxsubs.h"
+#include "editor/code_table.h"
 #include "menu/session.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // What a menu does to screen row 24 after drawing its line on row 23.
 enum class Row24 { Untouched, SecondLine, Cleared };
 
-// Menus are named by their place in the table; Done ends the walk.
+// Menus are named by their place in the table below; Done ends the walk.
 enum MenuId {
   Done = -1,
   GroupMenu,
@@ -44,6 +45,8 @@ struct Step {
 };
 
 struct ComposerMenu {
+  // The heading of the menu's key panel.
+  std::string_view name;
   std::string_view line;
   // The line is printed padded with blanks to this width.
   int width;
@@ -59,73 +62,69 @@ struct ComposerMenu {
 constexpr std::string_view CommandsSecondLine = "7-OVERBURN ON  8-OVERBURN OFF  9-TOGLE OVERBURN";
 constexpr int Row24ClearWidth = 74;
 
-constexpr ComposerMenu Menus[] = {
-    // GroupMenu
-    {" 1-COMMANDS  2-IF STATEMENTS  3-MISCELLANEOUS", 75, Then::NewLine, Row24::Untouched, 0, 3,
-     {{{0, CommandsMenu}, {0, IfKindMenu}, {0, MiscellaneousMenu}}}},
-    // CommandsMenu: attack, move, left turn, right turn, random turn, random spin, overburn
-    // on, overburn off, toggle overburn; each then asks for the direction.
-    {"1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN", 74, Then::NewLine,
-     Row24::SecondLine, 0, 9,
-     {{{1, DirectionMenu}, {0, MoveMenu}, {9, DirectionMenu}, {13, DirectionMenu},
-       {17, DirectionMenu}, {25, DirectionMenu}, {29, DirectionMenu}, {33, DirectionMenu},
-       {37, DirectionMenu}}}},
-    // MoveMenu
-    {"1-MOVE  2-SIDESLIP 'L'  3-SIDESLIP 'R'", 74, Then::NewLine, Row24::Cleared, 0, 3,
-     {{{5, DirectionMenu}, {77, DirectionMenu}, {81, DirectionMenu}}}},
-    // DirectionMenu: up, right, down, left follow each other within a command family.
-    {"PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 74, Then::NewLine,
-     Row24::Cleared, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
-    // IfKindMenu
-    {"1-STATUS  2-ENEMY  3-FRIEND  4-OBSTACLE", 74, Then::NewLine, Row24::Untouched, 0, 4,
-     {{{0, StatusMenu}, {0, EnemyMenu}, {0, FriendMenu}, {0, ObstacleMenu}}}},
-    // StatusMenu
-    {"1-OVERBURN  2-ARMOR<=5%  3-ARMOR<=10%  4-ARMOR<=25%  5-ARMOR<=50%", 73, Then::NewLine,
-     Row24::Untouched, 0, 5,
-     {{{42, BranchMenu}, {44, BranchMenu}, {46, BranchMenu}, {48, BranchMenu},
-       {50, BranchMenu}}}},
-    // EnemyMenu
-    {"1-ENEMY HERE  2-ENEMY THERE'F'  3-ENEMY THERE'L'  4-ENEMY THERE'R'", 73, Then::NewLine,
-     Row24::Untouched, 0, 4,
-     {{{52, BranchMenu}, {54, BranchMenu}, {56, BranchMenu}, {58, BranchMenu}}}},
-    // FriendMenu
-    {"FR.=FRIEND  1-FR.HERE  2-FR.THERE'F'  3-FR.THERE'L'  4-FR.THERE'R'", 73, Then::NewLine,
-     Row24::Untouched, 0, 4,
-     {{{66, BranchMenu}, {68, BranchMenu}, {70, BranchMenu}, {72, BranchMenu}}}},
-    // ObstacleMenu
-    {"1-OBSTACLE 'F'  2-OBSTACLE 'L'  3-OBSTACLE 'R'", 73, Then::NewLine, Row24::Untouched, 0,
-     3, {{{60, BranchMenu}, {62, BranchMenu}, {64, BranchMenu}}}},
-    // BranchMenu: the even code of an IF pair sends yes to the right.
-    {"1-YES=RIGHT, NO=DOWN    2-YES=DOWN, NO=RIGHT", 74, Then::NewLine, Row24::Untouched, 0, 2,
-     {{{0, Done}, {1, Done}}}},
-    // MiscellaneousMenu: a jump's base is 100, its target adds 10 * column + row.
-    {"1-DESTRUCT  2-CONNECTOR  3-RANDOM (R/D)  4-BLANK  5-GOTO X,Y", 74, Then::NewLine,
-     Row24::Untouched, 0, 5,
-     {{{99, Done}, {21, ConnectorDirectionMenu}, {100, Done}, {0, Done}, {100, GotoColumnMenu}}}},
-    // ConnectorDirectionMenu: one blank shorter than the commands' direction line, and it
-    // leaves row 24 alone.
-    {"PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 73, Then::NewLine,
-     Row24::Untouched, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
-    // GotoColumnMenu
-    {"PROGRAM CURSOR DESTINATION 'X' (1 TO 16):", 74, Then::NewLine, Row24::Untouched, 42,
-     ProgramColumns, {{{10, GotoRowMenu}}}},
-    // GotoRowMenu
-    {"PROGRAM CURSOR DESTINATION 'Y' (1 TO 9):", 73, Then::NewLine, Row24::Untouched, 41,
-     ProgramRows, {{{1, Done}}}},
-};
+using enum Instruction;
 
-// The heading of each menu's key panel, in the order of the table.
-constexpr std::string_view MenuNames[] = {
-    "GROUP",    "COMMAND",  "MOVE",   "DIRECTION",     "IF KIND",   "STATUS",   "ENEMY",
-    "FRIEND",   "OBSTACLE", "BRANCH", "MISCELLANEOUS", "CONNECTOR", "GOTO COLUMN", "GOTO ROW",
+constexpr ComposerMenu Menus[] = {
+    {"GROUP", " 1-COMMANDS  2-IF STATEMENTS  3-MISCELLANEOUS", 75, Then::NewLine,
+     Row24::Untouched, 0, 3, {{{0, CommandsMenu}, {0, IfKindMenu}, {0, MiscellaneousMenu}}}},
+    // Each command then asks for the direction; MOVE first for its kind.
+    {"COMMAND", "1-ATTACK  2-MOVE  3-L.TURN  4-R.TURN  5-RANDOM TURN  6-RANDOM SPIN", 74,
+     Then::NewLine, Row24::SecondLine, 0, 9,
+     {{{firstCode(Attack), DirectionMenu}, {0, MoveMenu}, {firstCode(TurnLeft), DirectionMenu},
+       {firstCode(TurnRight), DirectionMenu}, {firstCode(RandomTurn), DirectionMenu},
+       {firstCode(RandomSpin), DirectionMenu}, {firstCode(OverburnOn), DirectionMenu},
+       {firstCode(OverburnOff), DirectionMenu}, {firstCode(ToggleOverburn), DirectionMenu}}}},
+    {"MOVE", "1-MOVE  2-SIDESLIP 'L'  3-SIDESLIP 'R'", 74, Then::NewLine, Row24::Cleared, 0, 3,
+     {{{firstCode(Move), DirectionMenu}, {firstCode(SideslipLeft), DirectionMenu},
+       {firstCode(SideslipRight), DirectionMenu}}}},
+    // Up, right, down, left follow each other within a command family.
+    {"DIRECTION", "PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 74,
+     Then::NewLine, Row24::Cleared, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
+    {"IF KIND", "1-STATUS  2-ENEMY  3-FRIEND  4-OBSTACLE", 74, Then::NewLine, Row24::Untouched,
+     0, 4, {{{0, StatusMenu}, {0, EnemyMenu}, {0, FriendMenu}, {0, ObstacleMenu}}}},
+    {"STATUS", "1-OVERBURN  2-ARMOR<=5%  3-ARMOR<=10%  4-ARMOR<=25%  5-ARMOR<=50%", 73,
+     Then::NewLine, Row24::Untouched, 0, 5,
+     {{{firstCode(IfOverburnOn), BranchMenu}, {firstCode(IfArmorAt5), BranchMenu},
+       {firstCode(IfArmorAt10), BranchMenu}, {firstCode(IfArmorAt25), BranchMenu},
+       {firstCode(IfArmorAt50), BranchMenu}}}},
+    {"ENEMY", "1-ENEMY HERE  2-ENEMY THERE'F'  3-ENEMY THERE'L'  4-ENEMY THERE'R'", 73,
+     Then::NewLine, Row24::Untouched, 0, 4,
+     {{{firstCode(IfEnemyHere), BranchMenu}, {firstCode(IfEnemyThereFront), BranchMenu},
+       {firstCode(IfEnemyThereLeft), BranchMenu}, {firstCode(IfEnemyThereRight), BranchMenu}}}},
+    {"FRIEND", "FR.=FRIEND  1-FR.HERE  2-FR.THERE'F'  3-FR.THERE'L'  4-FR.THERE'R'", 73,
+     Then::NewLine, Row24::Untouched, 0, 4,
+     {{{firstCode(IfFriendHere), BranchMenu}, {firstCode(IfFriendThereFront), BranchMenu},
+       {firstCode(IfFriendThereLeft), BranchMenu},
+       {firstCode(IfFriendThereRight), BranchMenu}}}},
+    {"OBSTACLE", "1-OBSTACLE 'F'  2-OBSTACLE 'L'  3-OBSTACLE 'R'", 73, Then::NewLine,
+     Row24::Untouched, 0, 3,
+     {{{firstCode(IfObstacleFront), BranchMenu}, {firstCode(IfObstacleLeft), BranchMenu},
+       {firstCode(IfObstacleRight), BranchMenu}}}},
+    // The even code of an IF pair sends yes to the right.
+    {"BRANCH", "1-YES=RIGHT, NO=DOWN    2-YES=DOWN, NO=RIGHT", 74, Then::NewLine,
+     Row24::Untouched, 0, 2, {{{0, Done}, {1, Done}}}},
+    // A jump starts from its base and adds its target's column and row.
+    {"MISCELLANEOUS", "1-DESTRUCT  2-CONNECTOR  3-RANDOM (R/D)  4-BLANK  5-GOTO X,Y", 74,
+     Then::NewLine, Row24::Untouched, 0, 5,
+     {{{firstCode(Destruct), Done}, {firstCode(Connector), ConnectorDirectionMenu},
+       {firstCode(RandomRightOrDown), Done}, {firstCode(Blank), Done},
+       {JumpBase, GotoColumnMenu}}}},
+    // One blank shorter than the commands' direction line, and it leaves row 24 alone.
+    {"CONNECTOR", "PROGRAM CURSOR DESTINATION:  1-UP  2-RIGHT  3-DOWN  4-LEFT", 73,
+     Then::NewLine, Row24::Untouched, 0, 4, {{{0, Done}, {1, Done}, {2, Done}, {3, Done}}}},
+    {"GOTO COLUMN", "PROGRAM CURSOR DESTINATION 'X' (1 TO 16):", 74, Then::NewLine,
+     Row24::Untouched, 42, ProgramColumns, {{{JumpColumnWeight, GotoRowMenu}}}},
+    {"GOTO ROW", "PROGRAM CURSOR DESTINATION 'Y' (1 TO 9):", 73, Then::NewLine,
+     Row24::Untouched, 41, ProgramRows, {{{1, Done}}}},
 };
-static_assert(std::size(MenuNames) == std::size(Menus));
+// One row of the table for each menu the walk can reach.
+static_assert(std::size(Menus) == GotoRowMenu + 1);
 
 // The keys a menu takes, from its range: one digit key, or a number typed at the entry.
 KeyPanel menuKeyPanel(MenuId id) {
   const ComposerMenu& menu = Menus[id];
   const std::string range = "1-" + std::to_string(menu.highest);
-  KeyPanel panel{"COMPOSER: " + std::string(MenuNames[id]), {}};
+  KeyPanel panel{"COMPOSER: " + std::string(menu.name), {}};
   if (menu.entryColumn == 0) {
     panel.lines.push_back({range, "pick on row 23"});
     panel.lines.push_back({"", "No other key: pick one."});

@@ -27,7 +27,6 @@ constexpr int CursorColor = 30;
 
 constexpr int ColumnHeaderRow = 5;
 constexpr int DescriptionRow = 23;
-constexpr int HighestDirectCode = 270;
 // Blanks that wipe the direct-input prompt and the typed answer.
 constexpr int PromptClearWidth = 73;
 
@@ -175,7 +174,7 @@ KeyPanel gridKeyPanel(EditMode mode) {
 }
 
 KeyPanel directCodeKeyPanel() {
-  return KeyPanel{"NEW CODE", {{"0-" + std::to_string(HighestDirectCode) + " Enter", "place it"}}};
+  return KeyPanel{"NEW CODE", {{"0-" + std::to_string(HighestEditorCode) + " Enter", "place it"}}};
 }
 
 InstructionCode askDirectCode(Console& console) {
@@ -184,7 +183,7 @@ InstructionCode askDirectCode(Console& console) {
     console.setColor(TextColor);
     console.locate(DescriptionRow, 1);
     const float answer = console.inputNumber("WHAT NEW NUMBER CODE DO YOU WISH PLACED HERE");
-    if (answer == std::trunc(answer) && answer >= 0 && answer <= HighestDirectCode) {
+    if (answer == std::trunc(answer) && answer >= 0 && answer <= HighestEditorCode) {
       return static_cast<InstructionCode>(answer);
     }
   }
