@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/console.h"
 #include "console/text/number_text.h"
 #include "editor/instruction_codes.h"
-#include "hardware/hardware_editor.h"
+#include "workspace/hardware_limits.h"
 
 namespace {
 

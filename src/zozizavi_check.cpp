@@ -27,7 +27,9 @@
 #include "console/text/standard_streams.h"
 #include "editor/instruction_codes.h"
 #include "workspace/bare_programs.h"
+#include "workspace/file_names.h"
 #include "workspace/hardware_limits.h"
+#include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
 namespace {

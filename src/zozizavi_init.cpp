@@ -19,6 +19,8 @@
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
 #include "editor/instruction_codes.h"
+#include "workspace/file_names.h"
+#include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
 namespace {

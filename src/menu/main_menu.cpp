@@ -24,6 +24,8 @@
 #include "hardware/hardware_editor.h"
 #include "menu/menu_utilities.h"
 #include "menu/session.h"
+#include "workspace/file_names.h"
+#include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/files/number_files.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 
 int robotCountFromValue(float value) {

@@ -10,6 +10,7 @@
 #include "console/files/number_lines.h"
 #include "console/files/same_content.h"
 #include "console/files/write_way.h"
+#include "workspace/file_names.h"
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {
   for (int x = 1; x <= ProgramColumns; ++x) {

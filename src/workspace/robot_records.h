@@ -10,8 +10,6 @@
 
 #include "console/files/number_file_reader.h"
 #include "console/text/error_code.h"
-#include "workspace/file_names.h"
-#include "workspace/robot_count.h"  // the max file, beside the robot files it counts
 #include "workspace/workspace.h"
 
 class NumberFileReader;

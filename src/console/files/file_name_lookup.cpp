@@ -8,6 +8,7 @@
 
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/text/ascii_case.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
 
 // Where a data file of this name is on disk: the name itself when it exists, otherwise

@@ -17,6 +17,7 @@
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/own_files.h"
+#include "console/text/ascii_case.h"
 #include "console/text/error_code.h"
 
 namespace {

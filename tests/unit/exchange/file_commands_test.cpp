@@ -16,6 +16,7 @@
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "support/test_names.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 

@@ -11,6 +11,7 @@
 #include "menu/session.h"
 #include "scripted_session.h"
 #include "scripted_terminal.h"
+#include "workspace/hardware_limits.h"
 
 namespace {
 

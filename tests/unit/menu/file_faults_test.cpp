@@ -24,7 +24,6 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
-#include "console/terminal/console.h"
 #include "console/text/error_code.h"
 #include "exchange/file_commands.h"
 #include "menu/session.h"
@@ -35,6 +34,7 @@
 #include "support/scripted_terminal.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 #include "workspace/workspace.h"
 

@@ -13,6 +13,7 @@
 #include "console/text/error_code.h"
 #include "error_of.h"
 #include "temp_folder.h"
+#include "workspace/robot_count.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files/file_system_calls.h"
 #include "console/files/number_files.h"
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
 #include "console/text/error_code.h"
 #include "support/error_of.h"

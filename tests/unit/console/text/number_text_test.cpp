@@ -6,7 +6,6 @@
 #include <climits>
 #include <string>
 
-#include "console/terminal/console.h"
 #include "console/text/number_text.h"
 
 namespace {
