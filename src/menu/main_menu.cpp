@@ -32,11 +32,9 @@ namespace {
 
 constexpr const char* MenuTitle = "Zarv program editor menu:";
 
-// The menu loop itself saves at quit (saveAtQuit), as a failed quit asks whether to leave.
-void quitEditor(Session&) {}
-
 struct MenuChoice {
   const char* line;
+  // None for the quit: only the menu loop may end the run, so it runs quitEditor itself.
   void (*command)(Session&);
 };
 
@@ -53,7 +51,7 @@ constexpr MenuChoice MenuChoices[] = {
     {" 10-Randomize a program", randomizeProgram},
     {" 11-List all disk files", listAllFiles},
     {" 12-View program", viewProgram},
-    {" 13-QUIT back to main menu", quitEditor},
+    {" 13-QUIT back to main menu", nullptr},
 };
 constexpr int ChoiceCount = static_cast<int>(std::size(MenuChoices));
 
@@ -149,11 +147,11 @@ std::vector<ErrorCode> unsavedRobots(const RobotWorkspace& workspace,
   return unsaved;
 }
 
-// A quit writes every workspace file it can. When one fails, the error screen names the
+// Choice 13. A quit writes every workspace file it can. When one fails, the error screen names the
 // first failure and asks whether to leave anyway: Y ends the run with status 1 and the
 // files not saved on standard error; any other key goes back to the menu, with the files
 // that could be written saved already.
-std::optional<RunOutcome> saveAtQuit(Session& session, SavedRobots& saved) {
+std::optional<RunOutcome> quitEditor(Session& session, SavedRobots& saved) {
   const std::vector<ErrorCode> failures = unsavedRobots(
       session.workspace, saveEveryWorkspaceFile(session.workspace, session.versions), saved);
   if (failures.empty()) return RunOutcome{0, {}};
@@ -201,8 +199,8 @@ RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
     if (!noticeStays) notice.clear();
     const RobotWorkspace before = session.workspace;
     try {
-      if (choice.command == quitEditor) {
-        if (std::optional<RunOutcome> outcome = saveAtQuit(session, saved)) return *outcome;
+      if (choice.command == nullptr) {
+        if (std::optional<RunOutcome> outcome = quitEditor(session, saved)) return *outcome;
         session.workspace = before;
         continue;
       }
