@@ -192,10 +192,8 @@ class AsUser : public FileSafety {
     handOver(state_);
   }
 
-  // The editor as that user, with the state folder handed over to it.
-  EditorProcess& startEditorAsUser() {
-    return E2eTest::startEditorAsUser({"XDG_STATE_HOME=" + state_.string()});
-  }
+  // The state folder handed over to that user, as the editor's environment names it.
+  Environment stateHome() const { return {"XDG_STATE_HOME=" + state_.string()}; }
 
   // The journals in the workspace folder and the state folder.
   int journalsLeft() const {
@@ -266,7 +264,7 @@ TEST_F(AsUser, AKillOrATerminateDuringAnInPlaceQuitLeavesWholeFiles) {
       std::filesystem::create_hard_link(folder() / name, folder() / (std::string("COPY") + name));
     }
     handOverWorkspace();
-    EditorProcess& editor = startEditorAsUser();
+    EditorProcess& editor = startEditorAsUser(stateHome());
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     NewFileWatch watch(folder());
     editor.typeLine("13");
@@ -278,7 +276,7 @@ TEST_F(AsUser, AKillOrATerminateDuringAnInPlaceQuitLeavesWholeFiles) {
       EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
       EXPECT_EQ(journalsLeft(), 0);
     }
-    EditorProcess& next = startEditorAsUser();
+    EditorProcess& next = startEditorAsUser(stateHome());
     ASSERT_TRUE(next.waitForRow(ChoiceRow, "CHOICE?"));
     for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
       const std::string bytes = readFile(name);
@@ -304,7 +302,7 @@ TEST_F(AsUser, ASaveOntoAHugeFileWithASecondNameNeedsLittleMemory) {
   }
   std::filesystem::create_hard_link(folder() / "BIG.ZRV", folder() / "OTHER.ZRV");
   handOverWorkspace();
-  EditorProcess& editor = startEditorAsUser();
+  EditorProcess& editor = startEditorAsUser(stateHome());
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
   const long usual = readMemoryFigures(editor.pid()).peakResidentKb;
   editor.typeLine("3");
@@ -349,7 +347,7 @@ TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
       handOverWorkspace();
       ASSERT_EQ(::chown((folder() / "ZARVDAT2.DAT").c_str(), 0, 0), 0);
     }
-    EditorProcess& editor = startEditorAsUser();
+    EditorProcess& editor = startEditorAsUser(stateHome());
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     EXPECT_TRUE(editor.waitForRow(25, c.notice));
     editor.typeLine("13");
