@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/files/file_history.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_writer.h"
 #include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/ascii_case.h"

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_writer.h"
 #include "console/files/rewrite_journal.h"
+#include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
 #include "console/terminal/console.h"
 #include "console/terminal/headless_terminal.h"
 #include "console/text/command_line.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
+#include "console/files/number_file_writer.h"
 #include "console/text/ascii_case.h"
 #include "workspace/file_names.h"
 

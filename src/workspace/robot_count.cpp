@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
+#include "console/files/number_file_writer.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/files/file_history.h"
-#include "console/files/number_files.h"
+#include "console/files/file_name_lookup.h"
 #include "console/text/error_code.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"

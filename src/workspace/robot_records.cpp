@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "console/files/folder_syncs.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
+#include "console/files/number_file_writer.h"
 #include "console/files/number_lines.h"
 #include "console/files/same_content.h"
 #include "console/files/write_way.h"

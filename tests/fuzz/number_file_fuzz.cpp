@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/number_files.h"
+#include "console/files/number_file_reader.h"
 #include "console/text/error_code.h"
 
 namespace {

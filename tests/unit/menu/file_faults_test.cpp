@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_files.h"
 #include "console/files/rewrite_journal.h"
+#include "console/files/temporary_files.h"
 #include "console/text/error_code.h"
 #include "exchange/file_commands.h"
 #include "menu/session.h"

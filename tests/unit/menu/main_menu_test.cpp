@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_writer.h"
 #include "console/terminal/console.h"
 #include "menu_lines.h"
 #include "program_bytes.h"
