@@ -15,7 +15,8 @@ enum class Instruction {
   IfEnemyHere, IfEnemyThereFront, IfEnemyThereLeft, IfEnemyThereRight,
   IfObstacleFront, IfObstacleLeft, IfObstacleRight,
   IfFriendHere, IfFriendThereFront, IfFriendThereLeft, IfFriendThereRight,
-  SideslipLeft, SideslipRight, Destruct, RandomRightOrDown, Goto,
+  SideslipLeft, SideslipRight, Destruct, RandomRightOrDown,
+  Goto,  // the last
 };
 
 // What a family appends to its name text.
@@ -90,3 +91,12 @@ constexpr int firstCode(Instruction instruction) {
   }
   return -1;
 }
+
+// Every instruction has its row in the table.
+constexpr bool everyInstructionHasCodes() {
+  for (int k = 0; k <= static_cast<int>(Instruction::Goto); ++k) {
+    if (firstCode(static_cast<Instruction>(k)) < 0) return false;
+  }
+  return true;
+}
+static_assert(everyInstructionHasCodes());
