@@ -18,6 +18,8 @@
 
 #include "console/files/journal_format.h"
 #include "harness.h"
+#include "support/ended_process.h"
+#include "support/folder_facts.h"
 
 namespace e2e {
 namespace {
@@ -115,19 +117,6 @@ std::string formatOneJournal(long writer, const struct stat& info, const std::st
   return "zozizavi journal\n" + std::to_string(writer) + "\n" + std::to_string(info.st_dev) + " " +
          std::to_string(info.st_ino) + "\n" + std::to_string(path.size()) + "\n" + path + "\n" +
          std::to_string(content.size()) + "\n" + content + "\nend\n";
-}
-
-struct stat statOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
 }
 
 struct Planted {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_writer.h"
 #include "console/files/rewrite_journal.h"
 #include "support/state_folder.h"
 

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "console/files/journal_format.h"
-#include "console/files/number_files.h"
+#include "console/files/number_file_writer.h"
 #include "console/files/rewrite_journal.h"
 #include "console/files/write_way.h"
+#include "support/ended_process.h"
+#include "support/folder_facts.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 
@@ -28,19 +30,6 @@ constexpr uid_t OtherUser = 62001;
 const std::string oldBytes = "1,2,3";
 const std::string newBytes = "61\r\n17\r\n";
 const std::string victimBytes = "secret notes\n";
-
-pid_t endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
-
-struct stat statOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info;
-}
 
 std::string journalNameFor(const std::string& file) {
   const struct stat info = statOf(file);
