@@ -152,12 +152,14 @@ int renameFailingOnRobot1Again(const char* from, const char* to) {
 TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
   makeWorkspace(2);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
-  const FileSystemCalls saved = fileSystemCalls();
-  fileSystemCalls().rename = renameFailingOnRobot1Again;
-  renamesOfRobot1 = 0;
-  terminal.type("13\rn").type("13\ry");
-  const RunOutcome outcome = startUp(console);
-  fileSystemCalls() = saved;
+  RunOutcome outcome;
+  {
+    FileSystemCallsOverride seam;
+    seam.calls().rename = renameFailingOnRobot1Again;
+    renamesOfRobot1 = 0;
+    terminal.type("13\rn").type("13\ry");
+    outcome = startUp(console);
+  }
   EXPECT_EQ(renamesOfRobot1, 1) << "the second quit rewrote a file that holds its robot";
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.message,

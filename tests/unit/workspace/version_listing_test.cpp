@@ -14,6 +14,7 @@
 
 #include "console/files/file_system_calls.h"
 #include "program_bytes.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {
@@ -32,13 +33,12 @@ int countedOpenat(int folder, const char* name, int flags, mode_t mode) {
 
 // The seam's opens counted while the object lives.
 struct CountedOpens {
-  CountedOpens() : saved(fileSystemCalls()) {
+  CountedOpens() {
     opens = 0;
-    fileSystemCalls().open = countedOpen;
-    fileSystemCalls().openat = countedOpenat;
+    seam.calls().open = countedOpen;
+    seam.calls().openat = countedOpenat;
   }
-  ~CountedOpens() { fileSystemCalls() = saved; }
-  FileSystemCalls saved;
+  FileSystemCallsOverride seam;
 };
 
 // The version file of name (ZARVDAT1 with .DAT) kept at second s of a fixed minute.
