@@ -76,8 +76,8 @@ constexpr CodeFamily CodeFamilies[] = {
     {SideslipRight, 81, 84, "SIDESLIP 'R' ", Ending::Direction, Plain},
     {Destruct, 99, 99, "DESTRUCT ", Ending::None, DescriptionKind::Destruct},
     {RandomRightOrDown, 100, 100, "RANDOM (R/D)", Ending::None, Plain},
-    {Goto, JumpBase + JumpColumnWeight + 1, JumpBase + JumpColumnWeight * ProgramColumns + ProgramRows,
-     "GOTO ", Ending::JumpTarget, Plain},
+    {Goto, JumpBase + JumpColumnWeight + 1,
+     JumpBase + JumpColumnWeight * ProgramColumns + ProgramRows, "GOTO ", Ending::JumpTarget, Plain},
 };
 }  // namespace code_table
 
