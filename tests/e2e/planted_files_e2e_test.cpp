@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 constexpr uid_t Me = 63000;
 constexpr uid_t Other = 63001;
 constexpr gid_t Team = 63000;
-constexpr const char* Setpriv = "/usr/bin/setpriv";
 constexpr const char* Secret = "my secret, for me alone\n";
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
