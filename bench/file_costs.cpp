@@ -19,6 +19,7 @@
 #include "console/files/file_system_calls.h"
 #include "console/terminal/console.h"
 #include "console/terminal/headless_terminal.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "console/text/error_code.h"
 #include "error_of.h"
 #include "temp_folder.h"
+#include "workspace/file_names.h"
 #include "workspace/robot_count.h"
 
 namespace {
