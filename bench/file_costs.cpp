@@ -19,6 +19,7 @@
 #include "console/files/file_system_calls.h"
 #include "console/terminal/console.h"
 #include "console/terminal/headless_terminal.h"
+#include "support/file_system_calls_override.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 
@@ -94,14 +95,16 @@ int fsyncCalls = 0;
 // The flushes of one quit after every robot changed, counted through the seam.
 int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper& versions) {
   for (int n = 1; n <= workspace.robotCount; ++n) workspace.robot(n).hardware.armor = armor;
-  const FileSystemCalls saved = fileSystemCalls();
-  fsyncCalls = 0;
-  fileSystemCalls().fsync = [](int fd) {
-    ++fsyncCalls;
-    return systemFileCalls().fsync(fd);
-  };
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace, &versions);
-  fileSystemCalls() = saved;
+  std::vector<ErrorCode> failures;
+  {
+    FileSystemCallsOverride counting;
+    fsyncCalls = 0;
+    counting.calls().fsync = [](int fd) {
+      ++fsyncCalls;
+      return systemFileCalls().fsync(fd);
+    };
+    failures = saveEveryWorkspaceFile(workspace, &versions);
+  }
   if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().what());
   return fsyncCalls;
 }

@@ -13,6 +13,7 @@
 
 #include "console/files/file_history.h"
 #include "console/files/file_system_calls.h"
+#include "file_system_calls_override.h"
 #include "temp_folder.h"
 #include "workspace/robot_records.h"
 
@@ -23,7 +24,7 @@ std::vector<std::string> events;
 std::map<int, std::string> openPaths;
 
 struct RecordingCalls {
-  FileSystemCalls saved = fileSystemCalls();
+  FileSystemCallsOverride guard;
   RecordingCalls() {
     events.clear();
     openPaths.clear();
@@ -51,7 +52,6 @@ struct RecordingCalls {
       return systemFileCalls().rename(from, to);
     };
   }
-  ~RecordingCalls() { fileSystemCalls() = saved; }
 };
 
 std::size_t countOf(const std::string& prefix) {

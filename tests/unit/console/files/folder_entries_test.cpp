@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
+#include "file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool hideTypes = false;
 // The seam with its stat calls counted and, when asked, the folder read giving no types,
 // as some file systems do.
 struct CountingCalls {
-  FileSystemCalls saved = fileSystemCalls();
+  FileSystemCallsOverride guard;
   CountingCalls() {
     statCalls = 0;
     hideTypes = false;
@@ -40,7 +41,6 @@ struct CountingCalls {
       return entry;
     };
   }
-  ~CountingCalls() { fileSystemCalls() = saved; }
 };
 
 struct Shown {
