@@ -18,26 +18,12 @@
 #include <string>
 
 #include "harness.h"
+#include "support/plain_files.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool onPath(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A new file each time: fusefat does not shrink a file opened to be truncated.
-void writeAll(const fs::path& path, const std::string& bytes) {
-  fs::remove(path);
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class FatImageEditor : public E2eTest {
  protected:

@@ -24,26 +24,12 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_writer.h"
 #include "console/files/rewrite_journal.h"
+#include "support/plain_files.h"
 #include "support/state_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool onPath(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A new file each time: the image is left with no state of the file before.
-void writeAll(const fs::path& path, const std::string& bytes) {
-  fs::remove(path);
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A record of 149 values as the writer lays it out; each value takes digits digits.
 std::string record(int digits) {
