@@ -215,7 +215,9 @@ int printDiff(const std::vector<char*>& arguments) {
   std::string refusal;
   const std::optional<DiffRequest> request = parseDiffRequest(words, refusal);
   if (!request) {
-    std::cerr << "zozizavi-print: " << refusal << "\nzozizavi-print: " << Usage << "\n";
+    // The refusal may quote an argument, which may hold anything.
+    std::cerr << "zozizavi-print: " << escapeControls(refusal) << "\nzozizavi-print: " << Usage
+              << "\n";
     return DiffTrouble;
   }
   return printRobotDifference("zozizavi-print", request->earlier, request->current);

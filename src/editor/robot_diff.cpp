@@ -36,9 +36,8 @@ std::optional<Robot> readSide(std::string_view program, const DiffSide& side) {
   } catch (const ErrorCode& failure) {
     const std::string& name = side.shown.empty() ? failure.file() : side.shown;
     std::fprintf(stderr, "%.*s: error %d (%.*s): %s\n", static_cast<int>(program.size()),
-                 program.data(), failure.code(),
-                 static_cast<int>(errorMeaning(failure.code()).size()),
-                 errorMeaning(failure.code()).data(),
+                 program.data(), failure.code(), static_cast<int>(failure.meaning().size()),
+                 failure.meaning().data(),
                  escapeControls(name.empty() ? side.path : name).c_str());
     return std::nullopt;
   }
