@@ -1,4 +1,4 @@
-#include "console/files/write_way.h"
+#include "console/saving/write_way.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/rewrite_journal.h"
+#include "console/journal/rewrite_journal.h"
 
 namespace {
 
