@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "console/files/file_history.h"
 #include "console/files/file_name_lookup.h"
@@ -41,6 +42,7 @@ mode_t newFileMode() {
 struct NumberFileWriter::State {
   std::string name;       // the file as the program knows it
   std::string target;     // the file that is replaced: the name, or where its link points
+  std::vector<uid_t> linkOwners;  // of the links from the name to the target, each checked
   std::string temporary;  // the hidden new file beside the target until it is renamed
   int fd = -1;
   std::string content;
@@ -104,11 +106,20 @@ struct NumberFileWriter::State {
   }
 
   void openInPlace() {
+    // A second name in a shared folder may be another user's way into the file.
+    if (sharesNamesInSharedFolder(target, old)) {
+      throw ErrorCode(error::PathFileAccessError, name, SharedNamesMeaning);
+    }
     // Without blocking, as a pipe put in the file's place since it was looked at must not
-    // hold the program.
-    fd = openRetrying(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    // hold the program; the target itself without following a link, as a link put in its
+    // place since would lead the rewrite elsewhere.
+    fd = openRetrying(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd < 0) fail(errno);
     if (fileSystemCalls().fstat(fd, &opened) != 0) fail(errno);
+    if (!linksMayLeadTo(linkOwners, &opened)) {
+      discard();
+      throw ErrorCode(error::PathFileAccessError, name, ForeignLinkMeaning);
+    }
     if (!S_ISREG(opened.st_mode)) {
       discard();
       throw ErrorCode(error::PathFileAccessError, name);
@@ -165,8 +176,19 @@ NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper* 
   state->versions = versions;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
-  state->target = followLinks(state->name);
-  if (calls.stat(state->target.c_str(), &state->old) == 0) {
+  {
+    FollowedLinks followed = followLinksNoted(state->name);
+    state->target = std::move(followed.target);
+    state->linkOwners = std::move(followed.linkOwners);
+  }
+  const bool exists = calls.stat(state->target.c_str(), &state->old) == 0;
+  const int missing = errno;
+  // Nothing is read or written through a link the rule does not follow.
+  if (!linksMayLeadTo(state->linkOwners, exists ? &state->old : nullptr)) {
+    throw ErrorCode(error::PathFileAccessError, state->name, ForeignLinkMeaning);
+  }
+  errno = missing;
+  if (exists) {
     // A file without any write bit is the PC's read-only file: refused even for root,
     // who could otherwise replace it. Only a plain file is written.
     if (S_ISDIR(state->old.st_mode)) {
@@ -191,9 +213,13 @@ NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper* 
   // given after all, the file is rewritten in place too.
   // An owner the program may not give may be the one the new file gets anyway: the
   // temporary tells.
-  const bool replaceable = !state->replacesFile ||
-                           chooseWriteWay(state->target, state->old) == WriteWay::Replace ||
-                           onlyTheOwnerStandsInTheWay(state->target, state->old);
+  const WriteWay way = state->replacesFile ? chooseWriteWay(state->target, state->old)
+                                           : WriteWay::Replace;
+  if (way == WriteWay::Refused) {
+    throw ErrorCode(error::PathFileAccessError, state->name, SharedNamesMeaning);
+  }
+  const bool replaceable =
+      way == WriteWay::Replace || onlyTheOwnerStandsInTheWay(state->target, state->old);
   if (replaceable && state->createTemporary()) {
     if (!state->replacesFile || state->keepOwner()) return NumberFileWriter(std::move(state));
     state->discard();

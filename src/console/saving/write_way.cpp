@@ -8,6 +8,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/own_files.h"
 #include "console/journal/rewrite_journal.h"
 
 namespace {
@@ -33,9 +34,21 @@ bool mayGiveOwner(const struct stat& info) {
 
 }  // namespace
 
+bool sharesNamesInSharedFolder(const std::string& target, const struct stat& info) {
+  if (info.st_nlink <= 1) return false;
+  struct stat folder;
+  // A folder that cannot be looked at cannot be written either: the rewrite fails there.
+  return fileSystemCalls().stat(folderOf(target).c_str(), &folder) == 0 &&
+         othersMayWriteFolder(folder);
+}
+
 WriteWay chooseWriteWay(const std::string& target, const struct stat& info) {
+  const bool folderWritable = fileSystemCalls().mayWrite(folderOf(target).c_str()) == 0;
+  if (sharesNamesInSharedFolder(target, info)) {
+    return mayGiveOwner(info) && folderWritable ? WriteWay::Replace : WriteWay::Refused;
+  }
   if (info.st_nlink > 1 || !mayGiveOwner(info)) return WriteWay::InPlace;
-  if (fileSystemCalls().mayWrite(folderOf(target).c_str()) != 0) return WriteWay::InPlace;
+  if (!folderWritable) return WriteWay::InPlace;
   return WriteWay::Replace;
 }
 
@@ -66,7 +79,11 @@ std::optional<ErrorCode> findWriteRefusal(const std::string& name) {
     if (calls.mayWrite(target.c_str()) != 0) {
       return ErrorCode(errorCodeFromErrno(errno, FileAccess::Write), resolved);
     }
-    if (chooseWriteWay(target, info) == WriteWay::InPlace) {
+    const WriteWay way = chooseWriteWay(target, info);
+    if (way == WriteWay::Refused) {
+      return ErrorCode(error::PathFileAccessError, resolved, SharedNamesMeaning);
+    }
+    if (way == WriteWay::InPlace) {
       if (const int failure = journalPlaceRefusal(target); failure != 0) {
         return ErrorCode(errorCodeFromErrno(failure, FileAccess::Write), resolved);
       }
