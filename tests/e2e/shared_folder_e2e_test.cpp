@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 #include "harness.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"

@@ -1,6 +1,6 @@
 // One listing of each folder for journals, none of the files themselves: a folder without
 // any journal holds none of the file's either, whatever its device and inode.
-#include "console/files/journal_lookout.h"
+#include "console/journal/journal_lookout.h"
 
 #include <dirent.h>
 
@@ -9,7 +9,7 @@
 
 #include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 
 namespace {
 

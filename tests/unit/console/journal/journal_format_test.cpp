@@ -1,7 +1,7 @@
 // The journal's text: read back whole it gives what was written; cut short anywhere it is
 // never taken for a whole journal (its file was not touched yet), and one changed byte
 // anywhere makes it damaged or cut short, never a journal to apply.
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

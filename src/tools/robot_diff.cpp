@@ -1,5 +1,5 @@
 // Reads the two sides of a comparison and prints what differs.
-#include "editor/robot_diff.h"
+#include "tools/robot_diff.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
-#include "editor/robot_listing.h"
+#include "tools/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/robot_records.h"
 

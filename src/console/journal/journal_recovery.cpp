@@ -18,8 +18,8 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/journal_format.h"
-#include "console/files/rewrite_journal.h"
+#include "console/journal/journal_format.h"
+#include "console/journal/rewrite_journal.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 

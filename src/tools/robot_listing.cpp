@@ -1,11 +1,11 @@
 // The text of a robot as the tools print it, and the lines of what differs between two.
-#include "editor/robot_listing.h"
+#include "tools/robot_listing.h"
 
 #include <cstdio>
 
+#include "codes/instruction_codes.h"
 #include "console/text/ascii_case.h"
 #include "console/text/number_text.h"
-#include "editor/instruction_codes.h"
 #include "workspace/robot_difference.h"
 
 namespace {

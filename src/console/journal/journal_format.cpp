@@ -13,7 +13,7 @@
 // content, LF "end" LF.
 // A journal is whole only with its end line; one without it was never flushed whole, so
 // its file was not touched yet.
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The terminfo variables are macros of <term.h> with short common names (lines, bell,
 // columns and hundreds more), so this file alone includes it.
-#include "console/terminal/terminal_strings.h"
+#include "console/curses/terminal_strings.h"
 
 #include <curses.h>
 #include <term.h>

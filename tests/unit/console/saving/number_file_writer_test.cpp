@@ -1,6 +1,6 @@
 // The writer of data files: its exact bytes, the replacement of a file by rename and its
 // rewrite in place, and what stays on disk when any step of either fails.
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

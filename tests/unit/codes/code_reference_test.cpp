@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/instruction_codes.h"
+#include "codes/instruction_codes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "menu/robot_prompt.h"
+#include "session/robot_prompt.h"
 
 #include <cmath>
 #include <string>
 
-#include "menu/session.h"
+#include "session/session.h"
 
 int askRobotNumber(Session& session, std::string_view prompt) {
   const int count = session.workspace.robotCount;

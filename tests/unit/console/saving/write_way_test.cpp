@@ -1,6 +1,6 @@
 // Which of the two ways a save takes: a replace by rename, or a rewrite in place where a
 // rename could not keep the file as it is.
-#include "console/files/write_way.h"
+#include "console/saving/write_way.h"
 
 #include <gtest/gtest.h>
 

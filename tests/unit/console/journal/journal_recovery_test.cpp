@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "console/files/journal_format.h"
-#include "console/files/number_file_writer.h"
-#include "console/files/rewrite_journal.h"
-#include "console/files/write_way.h"
+#include "console/journal/journal_format.h"
+#include "console/journal/rewrite_journal.h"
+#include "console/saving/number_file_writer.h"
+#include "console/saving/write_way.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
 #include "support/state_folder.h"

@@ -5,7 +5,7 @@
 // and while the job is stopped (Ctrl+Z). An input that ends or fails ends the program as a
 // hang-up does. Curses' own screen is never started: nothing but the writer draws, and the
 // writer alone knows what the terminal shows.
-#include "console/terminal/curses_terminal.h"
+#include "console/curses/curses_terminal.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/terminal_strings.h"
+#include "console/curses/terminal_strings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Which files named on a command line are looked at for a save cut short: any in a folder
 // that holds a journal, any link, any name not there as given, and every one while the
 // state folder holds a journal; no other.
-#include "console/files/journal_lookout.h"
+#include "console/journal/journal_lookout.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "editor/instruction_codes.h"
+#include "codes/instruction_codes.h"
 
 // The instructions, one a family of codes.
 enum class Instruction {

@@ -1,4 +1,4 @@
-#include "console/files/write_way.h"
+#include "console/saving/write_way.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/own_files.h"
-#include "console/files/rewrite_journal.h"
+#include "console/journal/rewrite_journal.h"
 
 namespace {
 

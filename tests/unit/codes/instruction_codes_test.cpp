@@ -1,6 +1,6 @@
 // The description of every code: the families' ends, their suffixes, the unknown gaps and
 // the fixed width of the line.
-#include "editor/instruction_codes.h"
+#include "codes/instruction_codes.h"
 
 #include <gtest/gtest.h>
 

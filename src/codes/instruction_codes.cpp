@@ -1,12 +1,12 @@
 // The description built from the code table, and the code reference text built from both.
-#include "editor/instruction_codes.h"
+#include "codes/instruction_codes.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "codes/code_table.h"
 #include "console/text/number_text.h"
-#include "editor/code_table.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bytes the new content covers are kept in memory while the file is rewritten, to put back
 // when a step fails. The journal's format is journal_format's; what a start does with a
 // journal it finds is journal_recovery's.
-#include "console/files/rewrite_journal.h"
+#include "console/journal/rewrite_journal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +15,8 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/journal_format.h"
 #include "console/files/working_folder.h"
+#include "console/journal/journal_format.h"
 #include "console/text/error_code.h"
 
 namespace {

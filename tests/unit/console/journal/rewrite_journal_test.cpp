@@ -1,6 +1,6 @@
 // The start-up recovery of rewrites in place cut short, from journals as a killed writer
 // leaves them; the ending signals held back while a file is rewritten.
-#include "console/files/rewrite_journal.h"
+#include "console/journal/rewrite_journal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_file_writer.h"
 #include "console/files/working_folder.h"
+#include "console/saving/number_file_writer.h"
 #include "support/ended_process.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"

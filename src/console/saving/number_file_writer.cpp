@@ -4,7 +4,7 @@
 // not write), it rewrites the file in place through a journal that the next start
 // completes if the rewrite is cut short. Which of the two ways a file takes is
 // chooseWriteWay's to say. A file made new hands its lines to createNewFile.
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,10 +22,10 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
-#include "console/files/number_lines.h"
-#include "console/files/rewrite_journal.h"
 #include "console/files/temporary_files.h"
-#include "console/files/write_way.h"
+#include "console/journal/rewrite_journal.h"
+#include "console/saving/number_lines.h"
+#include "console/saving/write_way.h"
 #include "console/text/error_code.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/files/number_lines.h"
+#include "console/saving/number_lines.h"
 
 void appendNumberLine(std::string& content, std::span<const std::int16_t> values) {
   for (std::size_t i = 0; i < values.size(); ++i) {

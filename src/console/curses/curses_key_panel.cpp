@@ -3,7 +3,7 @@
 // cursor are never touched here.
 #include <algorithm>
 
-#include "console/terminal/curses_terminal.h"
+#include "console/curses/curses_terminal.h"
 #include "console/text/utf8.h"
 
 namespace {
