@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/journal_format.h"
 #include "console/files/number_file_reader.h"
+#include "console/journal/journal_format.h"
 #include "console/text/error_code.h"
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"
