@@ -77,7 +77,7 @@ TEST_F(MainMenu, QuitWritesTheChangedRobotsAndEndsWithStatus0) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.message, "");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");
-  EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 10), "61\r\n17\r\n0\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 11), "61\r\n17\r\n0\r\n");
   EXPECT_EQ(row(15), "CHOICE? 13");
 }
 
