@@ -24,6 +24,7 @@
 #include "editor/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
+#include "workspace/merge_conflicts.h"
 #include "workspace/robot_records.h"
 
 namespace {
@@ -248,6 +249,10 @@ int main(int argc, char** argv) {
   if (name.empty()) {
     std::cerr << "zozizavi-print: the file name is empty ('')\n";
     return 1;
+  }
+  // Printed still, as the sides shifted into one robot; git's diff shows it that way too.
+  if (!options.standardInput && fileHoldsMergeConflict(name)) {
+    std::cerr << "zozizavi-print: " << escapeControls(name) << " " << MergeConflictWords << "\n";
   }
   try {
     if (options.bareProgram || (!options.standardInput && isBareProgramFileName(name))) {

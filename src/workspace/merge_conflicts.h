@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// What the tools say of such a file, after its name.
+inline constexpr const char* MergeConflictWords =
+    "holds a merge conflict (lines <<<<<<<, ======= and >>>>>>>): resolve it before the "
+    "editor reads it";
+
 // Whether text holds a start mark, a middle mark after it and an end mark after that, each
 // at the start of its line.
 bool holdsMergeConflict(std::string_view text);
