@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,9 @@ constexpr FileSystemCalls realCalls{
       return ::renameat2(folder, from, folder, to, flags);
     },
     [](int folder) { return ::fdopendir(folder); },
+    [](int fd, const char* name, void* value, std::size_t size) {
+      return ::fgetxattr(fd, name, value, size);
+    },
 };
 
 }  // namespace
