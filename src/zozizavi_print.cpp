@@ -23,6 +23,7 @@
 #include "tools/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
+#include "workspace/merge_conflicts.h"
 #include "workspace/robot_records.h"
 
 namespace {
@@ -240,6 +241,10 @@ int main(int argc, char** argv) {
   if (name.empty()) {
     std::cerr << "zozizavi-print: the file name is empty ('')\n";
     return 1;
+  }
+  // Printed still, as the sides shifted into one robot; git's diff shows it that way too.
+  if (!options.standardInput && fileHoldsMergeConflict(name)) {
+    std::cerr << "zozizavi-print: " << escapeControls(name) << " " << MergeConflictWords << "\n";
   }
   try {
     if (options.bareProgram || (!options.standardInput && isBareProgramFileName(name))) {
