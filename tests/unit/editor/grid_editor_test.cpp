@@ -137,7 +137,7 @@ TEST_F(GridEditorFixture, MovesTheCursorAndNeverOffTheGrid) {
        16, 9},
       {"other keys do nothing",
        {ext(scan::F1), ext(scan::Insert), ext(scan::CtrlRight), key('\r'), key(keychar::Escape),
-        key('A'), key('x')},
+        key('A'), key('w')},
        1, 1},
   };
   for (const MoveCase& c : cases) {
