@@ -20,32 +20,32 @@ void forEveryCell(Visit visit) {
 }
 
 // The program with each code at place(cell) and each GOTO jumping to retarget(target).
-// Refused when a code that is not BLANK has no place and keepEveryCode holds, or when a
-// GOTO that keeps its place has no target left.
+// Refused when a code that is not BLANK has no place and keepEveryCode holds (said first,
+// as the plainer reason), or when a GOTO that keeps its place has no target left.
 std::optional<EditRefusal> relayout(RobotProgram& program, const CellMap& place,
                                     const CellMap& retarget, bool keepEveryCode) {
-  RobotProgram changed{};
   std::optional<EditRefusal> refusal;
-  forEveryCell([&](GridCell cell) {
-    if (refusal) return;
-    const InstructionCode code = program.at(cell.x, cell.y);
-    const std::optional<GridCell> to = place(cell);
-    if (!to) {
-      if (keepEveryCode && code != 0) {
+  if (keepEveryCode) {
+    forEveryCell([&](GridCell cell) {
+      if (!refusal && program.at(cell.x, cell.y) != 0 && !place(cell)) {
         refusal = EditRefusal{EditRefusal::Reason::PushedOffGrid, cell, cell};
       }
-      return;
-    }
-    InstructionCode moved = code;
+    });
+  }
+  RobotProgram changed{};
+  forEveryCell([&](GridCell cell) {
+    const std::optional<GridCell> to = place(cell);
+    if (refusal || !to) return;
+    InstructionCode code = program.at(cell.x, cell.y);
     if (const std::optional<GridCell> target = jumpTarget(code)) {
       const std::optional<GridCell> newTarget = retarget(*target);
       if (!newTarget) {
         refusal = EditRefusal{EditRefusal::Reason::TargetLost, cell, *target};
         return;
       }
-      moved = jumpCode(*newTarget);
+      code = jumpCode(*newTarget);
     }
-    changed.at(to->x, to->y) = moved;
+    changed.at(to->x, to->y) = code;
   });
   if (!refusal) program = changed;
   return refusal;
