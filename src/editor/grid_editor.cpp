@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "codes/instruction_codes.h"
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/text/ascii_case.h"
 #include "editor/composer.h"
-#include "editor/instruction_codes.h"
 #include "editor/program_edits.h"
-#include "menu/robot_prompt.h"
-#include "menu/session.h"
-#include "workspace/edit_history.h"
+#include "session/robot_prompt.h"
+#include "session/session.h"
+#include "session/edit_history.h"
 
 namespace {
 

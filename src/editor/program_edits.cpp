@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "editor/code_table.h"
+#include "codes/code_table.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "console/files/folder_syncs.h"
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
-#include "console/files/number_lines.h"
 #include "console/files/same_content.h"
-#include "console/files/write_way.h"
+#include "console/saving/number_file_writer.h"
+#include "console/saving/number_lines.h"
+#include "console/saving/write_way.h"
 #include "workspace/file_names.h"
 
 void readRobotRecord(NumberFileReader& reader, Robot& robot) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 #include "harness.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
@@ -43,7 +43,7 @@ class SharedFolder : public E2eTest {
   }
 
   // The shared folder with the victim's workspace of two robots, ZARVDAT1.DAT with a second
-  // name (so that a quit rewrites it in place, through its journal), and the victim's
+  // name (which a save here replaces rather than rewrites in place), and the victim's
   // private notes outside it.
   void makeWorkspace() {
     fs::remove_all(folder());

@@ -15,12 +15,12 @@
 #include <string_view>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "console/terminal/console.h"
 #include "menu_lines.h"
 #include "program_bytes.h"
-#include "support/file_system_calls_override.h"
 #include "scripted_terminal.h"
+#include "support/file_system_calls_override.h"
 #include "temp_folder.h"
 
 namespace {

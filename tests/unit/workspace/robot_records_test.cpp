@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/error_code.h"
 #include "error_of.h"
 #include "temp_folder.h"
