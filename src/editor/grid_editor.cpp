@@ -16,9 +16,9 @@
 #include "console/text/ascii_case.h"
 #include "editor/composer.h"
 #include "editor/program_edits.h"
+#include "session/edit_history.h"
 #include "session/robot_prompt.h"
 #include "session/session.h"
-#include "session/edit_history.h"
 
 namespace {
 
@@ -250,20 +250,22 @@ bool changeProgram(GridRun& run, const std::string& what, Cells cells,
   return true;
 }
 
-void undoChange(GridRun& run) {
-  const EditStep* step = undoEdit(run.session.edits.of(run.robot), run.theRobot());
-  if (step == nullptr) return refuse(run, "NOTHING TO UNDO");
+// After an undo or a redo the grid is drawn as the step left it and row 23 names the step.
+void showStepWalked(GridRun& run, const EditStep* step, const char* done, const char* none) {
+  if (step == nullptr) return refuse(run, none);
   forgetCellsNamed(run);
   drawGrid(run);
-  run.message = "UNDONE: " + step->what;
+  run.message = done + step->what;
+}
+
+void undoChange(GridRun& run) {
+  showStepWalked(run, undoEdit(run.session.edits.of(run.robot), run.theRobot()), "UNDONE: ",
+                 "NOTHING TO UNDO");
 }
 
 void redoChange(GridRun& run) {
-  const EditStep* step = redoEdit(run.session.edits.of(run.robot), run.theRobot());
-  if (step == nullptr) return refuse(run, "NOTHING TO REDO");
-  forgetCellsNamed(run);
-  drawGrid(run);
-  run.message = "REDONE: " + step->what;
+  showStepWalked(run, redoEdit(run.session.edits.of(run.robot), run.theRobot()), "REDONE: ",
+                 "NOTHING TO REDO");
 }
 
 void followJump(GridRun& run) {
@@ -281,28 +283,20 @@ void goBack(GridRun& run) {
   moveCursor(run, from);
 }
 
-void insertRowHere(GridRun& run) {
-  const int y = run.cursor.y;
-  changeProgram(run, "ROW " + std::to_string(y) + " INSERTED", Cells::Move,
-                [y](RobotProgram& program) { return insertRow(program, y); });
+// A row or a column inserted or deleted at the cursor: "ROW 3 INSERTED".
+void changeLine(GridRun& run, const char* line, int at, const char* done,
+                std::optional<EditRefusal> (*change)(RobotProgram&, int)) {
+  changeProgram(run, std::string(line) + " " + std::to_string(at) + " " + done, Cells::Move,
+                [&](RobotProgram& program) { return change(program, at); });
 }
 
-void deleteRowHere(GridRun& run) {
-  const int y = run.cursor.y;
-  changeProgram(run, "ROW " + std::to_string(y) + " DELETED", Cells::Move,
-                [y](RobotProgram& program) { return deleteRow(program, y); });
-}
-
+void insertRowHere(GridRun& run) { changeLine(run, "ROW", run.cursor.y, "INSERTED", insertRow); }
+void deleteRowHere(GridRun& run) { changeLine(run, "ROW", run.cursor.y, "DELETED", deleteRow); }
 void insertColumnHere(GridRun& run) {
-  const int x = run.cursor.x;
-  changeProgram(run, "COLUMN " + std::to_string(x) + " INSERTED", Cells::Move,
-                [x](RobotProgram& program) { return insertColumn(program, x); });
+  changeLine(run, "COLUMN", run.cursor.x, "INSERTED", insertColumn);
 }
-
 void deleteColumnHere(GridRun& run) {
-  const int x = run.cursor.x;
-  changeProgram(run, "COLUMN " + std::to_string(x) + " DELETED", Cells::Move,
-                [x](RobotProgram& program) { return deleteColumn(program, x); });
+  changeLine(run, "COLUMN", run.cursor.x, "DELETED", deleteColumn);
 }
 
 std::string blockText(const CellBlock& block) {
@@ -464,7 +458,6 @@ InstructionCode askDirectCode(Console& console) {
     }
   }
 }
-
 
 // The panel of the grid with, under its keys, what the cursor cell has to do with jumps:
 // where its GOTO goes, and which cells jump to it, as many as fit a line each time.

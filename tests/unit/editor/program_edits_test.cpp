@@ -158,16 +158,20 @@ RobotProgram blockProgram() {
 }
 constexpr CellBlock TheBlock{1, 1, 2, 2};
 
+// The block's codes with its top left cell at `at`, its inner jump following it.
+RobotProgram withTheBlockAt(RobotProgram program, GridCell at) {
+  program.at(at.x, at.y) = jumpCode({at.x + 1, at.y + 1});
+  program.at(at.x + 1, at.y) = jumpCode({9, 9});
+  program.at(at.x, at.y + 1) = 3;
+  program.at(at.x + 1, at.y + 1) = Marker;
+  return program;
+}
+
 TEST(ProgramEdits, APasteTakesItsInnerJumpsAlongAndLeavesTheRest) {
   RobotProgram program = blockProgram();
   const CopiedCells copied = copyCells(program, TheBlock);
   EXPECT_EQ(pasteCells(program, copied, {4, 3}), std::nullopt);
-  RobotProgram expected = blockProgram();
-  expected.at(4, 3) = jumpCode({5, 4});
-  expected.at(5, 3) = jumpCode({9, 9});
-  expected.at(4, 4) = 3;
-  expected.at(5, 4) = Marker;
-  EXPECT_EQ(program, expected);
+  EXPECT_EQ(program, withTheBlockAt(blockProgram(), {4, 3}));
 
   // Pasted into another program, over its own codes.
   RobotProgram other{};
@@ -180,24 +184,15 @@ TEST(ProgramEdits, APasteTakesItsInnerJumpsAlongAndLeavesTheRest) {
 TEST(ProgramEdits, AMoveTakesEveryJumpIntoTheBlockAlong) {
   RobotProgram program = blockProgram();
   EXPECT_EQ(moveCells(program, TheBlock, {4, 3}), std::nullopt);
-  RobotProgram expected{};
-  expected.at(4, 3) = jumpCode({5, 4});
-  expected.at(5, 3) = jumpCode({9, 9});
-  expected.at(4, 4) = 3;
-  expected.at(5, 4) = Marker;
-  expected.at(8, 8) = jumpCode({4, 4});
-  EXPECT_EQ(program, expected);
+  RobotProgram outside{};
+  outside.at(8, 8) = jumpCode({4, 4});
+  EXPECT_EQ(program, withTheBlockAt(outside, {4, 3}));
 
   // Moved one column on, over itself: the column left behind is blank.
   program = blockProgram();
   EXPECT_EQ(moveCells(program, TheBlock, {2, 1}), std::nullopt);
-  expected = RobotProgram{};
-  expected.at(2, 1) = jumpCode({3, 2});
-  expected.at(3, 1) = jumpCode({9, 9});
-  expected.at(2, 2) = 3;
-  expected.at(3, 2) = Marker;
-  expected.at(8, 8) = jumpCode({2, 2});
-  EXPECT_EQ(program, expected);
+  outside.at(8, 8) = jumpCode({2, 2});
+  EXPECT_EQ(program, withTheBlockAt(outside, {2, 1}));
 }
 
 TEST(ProgramEdits, ABlockThatWouldLandOffTheGridIsRefused) {
