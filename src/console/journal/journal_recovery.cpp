@@ -62,10 +62,6 @@ class OpenFile {
   int fd_;
 };
 
-int openFolder(const std::string& folder) {
-  return openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
-}
-
 bool sameFile(int a, int b) {
   struct stat first, second;
   return fileSystemCalls().fstat(a, &first) == 0 && fileSystemCalls().fstat(b, &second) == 0 &&
@@ -165,21 +161,41 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
   return fd;
 }
 
-// Whether the file (info its fstat) holds content already, read through a descriptor of its
-// own: a file system that loses a write made on a descriptor after a read on it (FAT
-// through FUSE) still takes the rewrite on the other.
-bool holdsAlready(int folderFd, const std::string& name, const struct stat& info,
-                  const std::string& content) {
-  if (info.st_size != static_cast<off_t>(content.size())) return false;
+// What the file (info its fstat) holds to the journal's save, read through a descriptor of
+// its own: a file system that loses a write made on a descriptor after a read on it (FAT
+// through FUSE) still takes the rewrite on the other. A journal that does not record the old
+// bytes (format 1 and 2) tells only whether the new ones are there; nothing when the file
+// cannot be read.
+std::optional<SaveState> saveStateOfFile(int folderFd, const std::string& name,
+                                         const struct stat& info, const Journal& journal) {
+  const std::string& content = journal.content;
+  if (!journal.old && info.st_size != static_cast<off_t>(content.size())) {
+    return SaveState::HalfDone;
+  }
   const OpenFile reader(openAtRetrying(
       folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
   struct stat opened;
   if (reader.get() < 0 || fileSystemCalls().fstat(reader.get(), &opened) != 0 ||
       identityOf(opened) != identityOf(info)) {
-    return false;
+    return std::nullopt;
   }
-  std::string present;
-  return readAllFrom(reader.get(), present, content.size()) == 0 && present == content;
+  std::string head;
+  if (readAllFrom(reader.get(), head, content.size()) != 0) return std::nullopt;
+  if (!journal.old) return head == content ? SaveState::Done : SaveState::HalfDone;
+  const auto length = static_cast<std::size_t>(opened.st_size);
+  std::uint32_t tailSum = 0;
+  if (length > content.size() && !checksumFrom(reader.get(), content.size(), tailSum)) {
+    return std::nullopt;
+  }
+  return saveStateOf(journal, head, length, tailSum);
+}
+
+// Whether the file has an access list beyond its mode bits: then the mode bits do not say
+// who could have written it.
+bool hasAccessList(int fd) {
+  char entry[8];
+  return fileSystemCalls().fgetxattr(fd, "system.posix_acl_access", entry, sizeof entry) >= 0 ||
+         errno == ERANGE;
 }
 
 // The rewrite the journal at candidate stands for, completed where it may be trusted.
@@ -223,7 +239,7 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
     return std::nullopt;
   }
   // Without a checksum, only the user's own journal of version 1.0.0 is taken.
-  if (!own && journal->format != 2) return leftAlone(candidate, distrust);
+  if (!own && journal->format < 2) return leftAlone(candidate, distrust);
   std::string failedCheck;
   if (journal->damaged) {
     failedCheck = "its checksum or its fields do not match";
@@ -269,21 +285,43 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
     fileSystemCalls().unlink(path.c_str());
     return std::nullopt;
   }
-  if (!own && (!couldWriteDirectly(info.st_uid, targetInfo) ||
-               !mayRemoveFrom(folder.get(), candidate.folder, info))) {
-    return leftAlone(candidate, distrust);
+  const std::optional<SaveState> state =
+      saveStateOfFile(targetFolder.get(), journal->name, targetInfo, *journal);
+  // Someone saved the file since (in place, as another member may): the journal would put
+  // back an older robot over that save.
+  if (state == SaveState::SavedSince) {
+    const std::string why = "its file was saved again since";
+    return own ? leftAlone(candidate, setAside(candidate, why)) : leftAlone(candidate, why);
+  }
+  // A journal that records the old bytes may be completed again and again, each time only
+  // over what its save may have left: another member may complete it where they cannot
+  // remove it. One that does not is completed only where it can be removed afterwards.
+  const bool removable = mayRemoveFrom(folder.get(), candidate.folder, info);
+  if (!own) {
+    const bool trusted = couldWriteDirectly(info.st_uid, targetInfo) &&
+                         !hasAccessList(target.get()) && (journal->old || removable);
+    if (!trusted) {
+      if (state == SaveState::HalfDone && journal->old) {
+        return RecoveredRewrite{shown, 0, {}, static_cast<long>(info.st_uid)};
+      }
+      return leftAlone(candidate, distrust);
+    }
+    // Done already, and not this user's to remove: nothing to do or say.
+    if (state == SaveState::Done && !removable) return std::nullopt;
   }
   int failure = 0;
   const std::string& content = journal->content;
   // A file that holds the new content already is not written again: a file system that
   // refuses some writes in place (FAT through FUSE) need not take them.
-  if (!holdsAlready(targetFolder.get(), journal->name, targetInfo, content)) {
+  if (state != SaveState::Done) {
     if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
     if (failure == 0) failure = resizeFile(target.get(), content.size());
   }
   if (failure == 0 && fileSystemCalls().fsync(target.get()) != 0) failure = errno;
   if (const int closing = target.close(); failure == 0) failure = closing;
-  if (failure == 0 && fileSystemCalls().unlink(path.c_str()) != 0) failure = errno;
+  if (failure == 0 && (own || removable) && fileSystemCalls().unlink(path.c_str()) != 0) {
+    failure = errno;
+  }
   return RecoveredRewrite{
       shown, failure == 0 ? 0 : errorCodeFromErrno(failure, FileAccess::Write), {}};
 }
@@ -378,6 +416,10 @@ std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std
 std::string recoveryLine(const RecoveredRewrite& recovered) {
   const std::string file = escapeControls(recovered.file);
   if (!recovered.leftAlone.empty()) return "ignored " + file + ": " + recovered.leftAlone;
+  if (recovered.halfSavedBy >= 0) {
+    return file + " is half saved: a save of user " + std::to_string(recovered.halfSavedBy) +
+           " was cut short, and its journal is not yours to complete";
+  }
   if (recovered.errorCode == 0) return file + ": the save that was cut short has been completed";
   return file + ": the save that was cut short could not be completed yet: error " +
          std::to_string(recovered.errorCode) + " (" +

@@ -148,10 +148,11 @@ std::string absoluteFolderOf(const std::string& target) {
 // Writes the journal whole and flushed, in the target's folder or else the state folder;
 // returns its path. Raises the failure, leaving nothing behind.
 std::string writeJournal(const struct stat& info, const std::string& target,
-                         const std::string& name, std::string_view content) {
+                         const std::string& name, std::string_view content,
+                         const OldBytes& old) {
   const std::string journalName = journalNameOf(info.st_dev, info.st_ino);
   std::string folder = folderOf(target);
-  std::string text = journalText(::getpid(), info, {}, baseNameOf(target), content);
+  std::string text = journalText(::getpid(), info, {}, baseNameOf(target), content, &old);
   int fd = openNewJournal(folder, journalName, info.st_mode);
   if (fd < 0 && (refusedByFolder(errno) || errno == EEXIST)) {
     const int besideFailure = errno == EEXIST ? EACCES : errno;
@@ -159,7 +160,8 @@ std::string writeJournal(const struct stat& info, const std::string& target,
     if (const int failure = makeStateFolder(folder); failure != 0) {
       raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
-    text = journalText(::getpid(), info, absoluteFolderOf(target), baseNameOf(target), content);
+    text = journalText(::getpid(), info, absoluteFolderOf(target), baseNameOf(target), content,
+                       &old);
     fd = openNewJournal(folder, journalName, info.st_mode);
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
@@ -207,13 +209,17 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   const EndingSignalsHeld held;
   const std::size_t oldSize = static_cast<std::size_t>(info.st_size);
   const std::size_t newSize = content.size();
-  std::string oldHead;
+  // The old bytes the new content covers, and the sum of the rest: the journal records
+  // them, so that a start can tell what this save may have left from a later save.
+  OldBytes old{oldSize, {}, 0};
+  std::string& oldHead = old.covered;
   const int reader = readingDescriptor(fd, info, target);
-  const bool read = readHead(reader, std::min(oldSize, newSize), oldHead);
+  bool read = readHead(reader, std::min(oldSize, newSize), oldHead);
+  if (read && oldSize > newSize) read = checksumFrom(reader, newSize, old.tailSum);
   const int readFailure = errno;
   if (reader != fd) fileSystemCalls().close(reader);
   if (!read) raiseFromErrno(readFailure, FileAccess::Write, name);
-  const std::string journal = writeJournal(info, target, name, content);
+  const std::string journal = writeJournal(info, target, name, content, old);
 
   // Puts the old bytes back; the journal goes only once they are, otherwise the next start
   // completes the new content from it.

@@ -39,6 +39,8 @@ struct RecoveredRewrite {
   std::string file;       // the file's name as the user knows it; the journal's when left alone
   int errorCode = 0;      // 0 when it was completed; else why it could not be (it stays for later)
   std::string leftAlone;  // why the journal was not used ("it belongs to user 1001"), or empty
+  long halfSavedBy = -1;  // the user whose cut-short save left the file half saved, not
+                          // completed as their journal is not this user's to trust
 };
 
 // Completes the rewrites that programs no longer running left half done, for the data
@@ -57,5 +59,5 @@ std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std
 
 // The one line that tells the user of it: "ZARVDAT1.DAT: the save that was cut short has
 // been completed", or why it could not be, or "ignored .zozizavi-journal.64768.1234: it
-// belongs to user 1001". Names are shown with their control bytes escaped.
+// belongs to user 1001", or "ZARVDAT1.DAT is half saved: ...". Names are shown with their control bytes escaped.
 std::string recoveryLine(const RecoveredRewrite& recovered);

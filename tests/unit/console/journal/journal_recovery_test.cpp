@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -217,6 +221,86 @@ TEST(UntrustedJournals, AMembersJournalOfTheirOwnFileIsCompleted) {
             "ZARVDAT1.DAT: the save that was cut short has been completed");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), newBytes);
   EXPECT_FALSE(fs::exists(journal));
+}
+
+// The journal of a save from oldBytes to newBytes, as this version writes it: with the old
+// bytes recorded.
+std::string recordingJournalFor(const std::string& file, long writer) {
+  const OldBytes old{oldBytes.size(), oldBytes.substr(0, newBytes.size()), 0};
+  return journalText(writer, statOf(file), {}, file, newBytes, &old);
+}
+
+// A journal completes only what its own save may have left: the old bytes or the new ones
+// over a part of them. A file saved again since (by another member, in place) keeps that
+// save; the journal is set aside and named.
+TEST(StaleJournals, AreAppliedOnlyOverWhatTheirSaveCouldHaveLeft) {
+  const std::string half = newBytes.substr(0, 3) + oldBytes.substr(3);
+  const std::string later = "9,9,9";
+  const struct {
+    const char* what;
+    std::string file;
+    const char* line;  // after the journal's or the file's name
+    std::string after;
+  } cases[] = {
+      {"untouched", oldBytes, ": the save that was cut short has been completed", newBytes},
+      {"half saved", half, ": the save that was cut short has been completed", newBytes},
+      {"saved again since", later, ": its file was saved again since; kept as ", later},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const StateFolder state;
+    folder.write("ZARVDAT1.DAT", oldBytes);
+    const std::string journal = journalNameFor("ZARVDAT1.DAT");
+    folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
+    ::chmod(journal.c_str(), 0600);
+    const ino_t inode = inodeOf("ZARVDAT1.DAT");
+    folder.write("ZARVDAT1.DAT", c.file);
+    ASSERT_EQ(inodeOf("ZARVDAT1.DAT"), inode) << "the later save must be in place";
+    const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
+    ASSERT_EQ(recovered.size(), 1u);
+    const std::string line = recoveryLine(recovered[0]);
+    EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), c.after);
+    EXPECT_FALSE(fs::exists(journal)) << "a journal is never taken twice";
+    // A second start says nothing and changes nothing.
+    EXPECT_TRUE(recoverInterruptedRewrites({"ZARVDAT1.DAT"}).empty());
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), c.after);
+  }
+}
+
+// A member's journal is completed only where the mode bits are the whole story: where an
+// access list keeps the member from writing the file, theirs is never applied to it.
+TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  TempFolder folder;
+  const StateFolder state;
+  folder.write("ZARVDAT1.DAT", oldBytes);
+  ::chmod("ZARVDAT1.DAT", 0666);
+  // The access list u::rw-,u:62001:r--,g::rw-,m::rw-,o::rw- in the kernel's form.
+  const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &tag, 2);
+    std::memcpy(bytes.data() + 2, &perm, 2);
+    std::memcpy(bytes.data() + 4, &id, 4);
+    return bytes;
+  };
+  const std::uint32_t version = 2;
+  std::string list(reinterpret_cast<const char*>(&version), 4);
+  list += entry(0x01, 6, ~0u) + entry(0x02, 4, OtherUser) + entry(0x04, 6, ~0u) +
+          entry(0x10, 6, ~0u) + entry(0x20, 6, ~0u);
+  if (::setxattr("ZARVDAT1.DAT", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  }
+  const std::string journal = journalNameFor("ZARVDAT1.DAT");
+  folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
+  ::chmod(journal.c_str(), 0644);
+  handTo(journal, OtherUser);
+  const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recoveryLine(recovered[0]), "ignored " + journal + ": it belongs to user 62001");
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), oldBytes);
+  EXPECT_TRUE(fs::exists(journal));
 }
 
 // Names reach the terminal with their control bytes escaped.

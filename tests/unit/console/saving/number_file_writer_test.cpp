@@ -21,6 +21,7 @@
 
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
+#include "console/journal/journal_format.h"
 #include "console/text/error_code.h"
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"
@@ -439,7 +440,8 @@ TEST(InPlace, WithoutAPlaceForTheJournalNothingChanges) {
 }
 
 // A save onto a huge file with a second name reads no more of it than the new content
-// covers: a sparse file of 4 GB is rewritten without holding it.
+// covers and the stretch after it that the journal sums: a sparse file of 4 GB is rewritten
+// without reading or holding it.
 TEST(InPlace, AHugeFileIsRewrittenWithoutReadingItWhole) {
   TempFolder folder;
   {
@@ -459,7 +461,7 @@ TEST(InPlace, AHugeFileIsRewrittenWithoutReadingItWhole) {
   };
   writeTwoLines("HUGE.ZRV");
   EXPECT_EQ(folder.read("COPY.ZRV"), "1,2\r\n3\r\n");
-  EXPECT_LE(bytesRead, 8u);
+  EXPECT_LE(bytesRead, 8u + TailSumLimit);
 }
 
 TEST(InPlace, NewFileInAFolderThatRefusesNewFilesIsRefused) {
