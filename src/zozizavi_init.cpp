@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,11 @@ int takeRobotsOption(std::vector<char*>& arguments) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-init");
+  // --help wins over a --robots that would be refused.
+  if (const std::optional<int> answered = answerHelpOrVersion(
+          argc, argv, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp)) {
+    return *answered;
+  }
   std::vector<char*> arguments(argv, argv + argc);
   const int wanted = takeRobotsOption(arguments);
   if (wanted < 0) return 2;

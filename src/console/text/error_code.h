@@ -30,7 +30,8 @@ class ErrorCode : public std::runtime_error {
  public:
   explicit ErrorCode(int code, std::string file = {});
   // A failure whose cause says more than its code: code 75 for a folder in a file's place
-  // is "is a folder" (FolderMeaning). meaning is a text that lasts the whole run.
+  // is "is a folder" (FolderMeaning). meaning is a text that lasts the whole run; an empty
+  // one stands for the code's own.
   ErrorCode(int code, std::string file, std::string_view meaning);
 
   int code() const { return code_; }
@@ -50,6 +51,12 @@ std::string_view errorMeaning(int code);
 
 // The cause of error 75 when a folder stands where a data file is read or written.
 inline constexpr std::string_view FolderMeaning = "is a folder";
+// The cause of error 75 when anything else but a plain file stands there (a pipe, a
+// device such as /dev/null, a socket).
+inline constexpr std::string_view NotPlainFileMeaning = "is not a plain file";
+// The causes of error 75 when standard input is closed, or open for writing only.
+inline constexpr std::string_view ClosedInputMeaning = "is closed";
+inline constexpr std::string_view WriteOnlyInputMeaning = "is not open for reading";
 
 // What the program was doing when the operating system refused: the same errno maps to
 // different codes for a read (a missing file is 53) and a write (a missing folder is 76).
