@@ -440,6 +440,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi-print", ZOZIZAVI_PRINT_BINARY, [&](const auto& args) { return runPrint(args); }},
       {"zozizavi-check", ZOZIZAVI_CHECK_BINARY, [&](const auto& args) { return runCheck(args); }},
       {"zozizavi-history", ZOZIZAVI_HISTORY_BINARY, [&](const auto& args) { return runHistory(args); }},
+      {"zozizavi-merge", ZOZIZAVI_MERGE_BINARY, [&](const auto& args) { return runMerge(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
@@ -457,13 +458,27 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
     const CommandResult version = program.run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program.name + " " + ZOZIZAVI_VERSION + "\n");
+    // --help and --version win over any other argument, as GNU tools answer them: the
+    // first of the two is answered, nothing else is done.
+    for (const auto& [args, answer] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"extra", "--help"}, "usage: " + program.name},
+             {{"--bogus", "--diff", "--robots", "9", "-h", "a", "b"}, "usage: " + program.name},
+             {{"--version", "--help"}, program.name + " " + ZOZIZAVI_VERSION + "\n"}}) {
+      const CommandResult answered = program.run(args);
+      EXPECT_EQ(answered.status, 0) << program.name << " " << testing::PrintToString(args);
+      EXPECT_TRUE(answered.out.starts_with(answer)) << program.name << ": " << answered.out;
+      EXPECT_EQ(answered.err, "") << program.name;
+    }
     // A refused command line names what was wrong, then gives the usage line.
     for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--bogus"}, "unknown option --bogus"},
              {{"-V"}, "unknown option -V"},
              {{"a", "b"}, "extra operand b"}}) {
-      // The check takes any number of files.
-      if (program.name == "zozizavi-check" && args.size() > 1) continue;
+      // The check takes any number of files, the merge three or four.
+      if ((program.name == "zozizavi-check" || program.name == "zozizavi-merge") &&
+          args.size() > 1) {
+        continue;
+      }
       const CommandResult bad = program.run(args);
       EXPECT_EQ(bad.status, 2) << program.name;
       EXPECT_EQ(bad.out, "");

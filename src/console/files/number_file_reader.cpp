@@ -254,7 +254,7 @@ NumberFileReader NumberFileReader::open(const std::string& name) {
   }
   if (!S_ISREG(info.st_mode)) {
     throw ErrorCode(error::PathFileAccessError, state->name,
-                    S_ISDIR(info.st_mode) ? FolderMeaning : NotPlainFileMeaning);
+                    S_ISDIR(info.st_mode) ? FolderMeaning : std::string_view());
   }
   return NumberFileReader(std::move(state));
 }

@@ -51,9 +51,6 @@ std::string_view errorMeaning(int code);
 
 // The cause of error 75 when a folder stands where a data file is read or written.
 inline constexpr std::string_view FolderMeaning = "is a folder";
-// The cause of error 75 when anything else but a plain file stands there (a pipe, a
-// device such as /dev/null, a socket).
-inline constexpr std::string_view NotPlainFileMeaning = "is not a plain file";
 // The causes of error 75 when standard input is closed, or open for writing only.
 inline constexpr std::string_view ClosedInputMeaning = "is closed";
 inline constexpr std::string_view WriteOnlyInputMeaning = "is not open for reading";
