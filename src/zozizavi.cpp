@@ -93,14 +93,19 @@ struct VersionsReport {
   }
 };
 
+// The zozizavi-init command that makes the workspace of the folder given, as typed.
+std::string initLine(const std::string& initCommand, const std::optional<std::string>& folder) {
+  std::string command = initCommand;
+  if (folder) command += (folder->starts_with('-') ? " -- " : " ") + shellQuoted(*folder);
+  return command;
+}
+
 // The one line that tells the user how to make a workspace where there is none.
 std::string noWorkspaceMessage(const std::string& initCommand,
                                const std::optional<std::string>& folder) {
-  std::string command = initCommand;
-  if (folder) command += (folder->starts_with('-') ? " -- " : " ") + shellQuoted(*folder);
   return "no workspace in " + currentFolderAbsolute() +
          " (no ZRVMAX.DAT and no robot file ZARVDAT1.DAT to ZARVDAT6.DAT); make one with: " +
-         command;
+         initLine(initCommand, folder);
 }
 
 }  // namespace
@@ -117,7 +122,11 @@ int main(int argc, char** argv) {
   const std::string initCommand = neighbourCommand(argv[0], "zozizavi-init");
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
-      printError(refusal);
+      // A folder that is not there yet is what zozizavi-init makes, with the workspace.
+      printError(refusal == "no such folder: " + *line.operand
+                     ? refusal + "; make a workspace there with: " +
+                           initLine(initCommand, line.operand)
+                     : refusal);
       return 2;
     }
   }

@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
       answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
   if (answered) return *answered;
   if (line.operand) {
+    // A folder that is not there yet is made, as the editor's hint for it promises; only
+    // the last one of the path, as mkdir does.
+    if (fileSystemCalls().mkdir(line.operand->c_str(), 0777) == 0) {
+      std::cout << "zozizavi-init: made the folder " << escapeControls(*line.operand) << "\n";
+    }
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
       std::cerr << "zozizavi-init: " << escapeControls(refusal) << "\n";
       return 2;
