@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "codes/instruction_codes.h"
+#include "console/curses/curses_terminal.h"
 #include "console/files/file_history.h"
 #include "console/files/working_folder.h"
 #include "console/terminal/console.h"
-#include "console/terminal/curses_terminal.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
-#include "editor/instruction_codes.h"
 #include "menu/main_menu.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"

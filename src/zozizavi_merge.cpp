@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
+#include "codes/instruction_codes.h"
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/text/ascii_case.h"
 #include "editor/composer.h"
-#include "editor/instruction_codes.h"
-#include "menu/robot_prompt.h"
-#include "menu/session.h"
+#include "session/robot_prompt.h"
+#include "session/session.h"
 
 namespace {
 

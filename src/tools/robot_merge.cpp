@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "console/text/error_code.h"
-#include "editor/robot_listing.h"
-#include "tools/quoted_item.h"
+#include "tools/robot_findings.h"
+#include "tools/robot_listing.h"
 #include "workspace/bare_programs.h"
 #include "workspace/robot_records.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
-#include "console/files/number_lines.h"
+#include "console/saving/number_file_writer.h"
+#include "console/saving/number_lines.h"
 #include "console/text/ascii_case.h"
 #include "workspace/file_names.h"
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "codes/instruction_codes.h"
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
-#include "editor/instruction_codes.h"
-#include "menu/session.h"
+#include "session/session.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 
