@@ -67,7 +67,8 @@ void printHelp() {
          "argument or folder; 130 after Ctrl+C; 128 + n after signal n.\n"
          "\n"
          "Tools beside it: zozizavi-init makes a workspace, zozizavi-print prints a robot\n"
-         "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back.\n"
+         "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back,\n"
+         "zozizavi-merge merges robot files for git.\n"
          "\n"
          "More in the manual page: man zozizavi\n",
       HighestEditorCode);
