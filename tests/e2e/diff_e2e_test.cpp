@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/program_bytes.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The default robot with the items given (item number from 1, value): item (x - 1) * 9 + y
-// is cell (x, y); 145 to 149 are explosives, chassis type, weapon type, heat sinks, armor.
-std::string robotWith(const std::map<int, int>& changes, const std::string& lineEnd = "\r\n") {
-  std::vector<int> values(149, 0);
-  for (const auto& [item, value] : std::map<int, int>{
-           {1, 61}, {2, 17}, {10, 53}, {11, 1}, {19, 7}, {145, 2}, {146, 1}, {147, 3}, {148, 3},
-           {149, 100}}) {
-    values[item - 1] = value;
-  }
-  for (const auto& [item, value] : changes) values[item - 1] = value;
-  std::string text;
-  for (const int value : values) text += std::to_string(value) + lineEnd;
-  return text;
-}
 
 // The default program as the editor exports it, with one row given otherwise.
 std::string bareProgramWith(int row, const std::string& codes) {
