@@ -125,8 +125,8 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
     }
     reader.close();
   } catch (const ErrorCode& failure) {
-    if (named == Named::ByTheUser && failure.code() == error::PathFileAccessError &&
-        failure.meaning() == FolderMeaning) {
+    if (named == Named::ByTheUser && !standardInput &&
+        failure.code() == error::PathFileAccessError && failure.meaning() == FolderMeaning) {
       return checkFolder(name);
     }
     return reportUnreadable(standardInput ? shown : shownName(prefix, name, failure), failure);
@@ -248,7 +248,8 @@ int main(int argc, char** argv) {
   const auto inputs = std::count(arguments.begin(), arguments.end(), "-");
   if (inputs > 1 || (line.has("--mox") && inputs == 0)) {
     std::cerr << "zozizavi-check: "
-              << (inputs > 1 ? "standard input can be read only once" : "--mox is for -, standard input")
+              << (inputs > 1 ? "standard input can be read only once"
+                             : "--mox is for -, standard input")
               << "\nzozizavi-check: " << Usage << "\n";
     return Unreadable;
   }

@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     return *answerStandardRequest(refused, "zozizavi-merge " ZOZIZAVI_VERSION, Usage, printHelp);
   }
   const std::string& ours = files[1];
-  const std::string shown = escapeControls(files.size() == 4 ? files[3] : ours);
-  const bool bareProgram = line.has("--mox") || isBareProgramFileName(files.size() == 4 ? files[3] : ours);
+  const std::string& name = files.size() == 4 ? files[3] : ours;
+  const std::string shown = escapeControls(name);
+  const bool bareProgram = line.has("--mox") || isBareProgramFileName(name);
 
   const FileMerge merge = mergeSides(readMergeSide(files[0], bareProgram),
                                      readMergeSide(ours, bareProgram),

@@ -70,7 +70,9 @@ MergeSide readMergeSide(NumberFileReader reader, bool bareProgram) {
     reader.close();
   } catch (const ErrorCode& failure) {
     // An item met before the failure says more of what the file is (a conflict's marker).
-    if (report.empty()) return {std::nullopt, failureReason(failure, reader.itemsRead(), bareProgram)};
+    if (report.empty()) {
+      return {std::nullopt, failureReason(failure, reader.itemsRead(), bareProgram)};
+    }
   }
   if (!report.empty()) return {std::nullopt, leniencyReason(report.front(), bareProgram)};
   return {robot, {}};
@@ -136,8 +138,11 @@ FileMerge mergeSides(const MergeSide& base, const MergeSide& ours, const MergeSi
     return result;
   }
   const RobotMerge merge = mergeRobots(*base.robot, *ours.robot, *theirs.robot, bareProgram);
-  result.bytes = bareProgram ? bareProgramText(merge.merged.program) : robotRecordText(merge.merged);
-  for (const MergeConflict& conflict : merge.conflicts) result.lines.push_back(conflictLine(conflict));
+  result.bytes =
+      bareProgram ? bareProgramText(merge.merged.program) : robotRecordText(merge.merged);
+  for (const MergeConflict& conflict : merge.conflicts) {
+    result.lines.push_back(conflictLine(conflict));
+  }
   if (!merge.conflicts.empty()) {
     result.conflicted = true;
     const std::size_t count = merge.conflicts.size();

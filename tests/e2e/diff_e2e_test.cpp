@@ -312,6 +312,55 @@ TEST_F(GitRepository, GitShowsTheChangedCellsDescriptionsWithTheReadmesLines) {
   EXPECT_NE(log.out.find("+( 2, 1)     53  IF: ENEMY HERE (Y=D)\n"), std::string::npos) << log.out;
 }
 
+// The driver as git runs it: the merged robot in ours' place and 0; a conflict said and 1;
+// a side that is no robot leaves ours byte for byte and says why; the name in the
+// repository tells a bare program.
+TEST_F(Diff, MergeWritesOursOrLeavesItAsItWasAndSaysWhy) {
+  const std::string base = robotWith({});
+  const std::string ourBare = bareProgramWith(1, "61,53,111,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  const std::string conflicted = "<<<<<<< HEAD\n" + base + "=======\n" + base + ">>>>>>> b\n";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;  // BASE, OURS and THEIRS of git's temporaries
+    std::vector<std::string> args;
+    int status;
+    std::string ours;  // what OURS holds afterwards
+    std::string err;
+  } cases[] = {
+      {"merged", {{"B", base}, {"O", robotWith({{13, 3}}, "\n")}, {"T", robotWith({{149, 110}})}},
+       {"B", "O", "T", "bots/ZARVDAT1.DAT"}, 0, robotWith({{13, 3}, {149, 110}}), ""},
+      {"a conflict", {{"B", base}, {"O", robotWith({{13, 3}})}, {"T", robotWith({{13, 7}})}},
+       {"B", "O", "T", "ZARVDAT1.DAT"}, 1, robotWith({{13, 3}}),
+       "zozizavi-merge: ZARVDAT1.DAT: (2, 4): ours 3 ATTACK (D), theirs 7 MOVE (D), base 0 BLANK\n"
+       "zozizavi-merge: ZARVDAT1.DAT: 1 conflict, ours kept in it: decide in the editor, then git "
+       "add the file\n"},
+      {"ours holds conflict markers", {{"B", base}, {"O", conflicted}, {"T", base}},
+       {"B", "O", "T", "BOT.ZRV"}, 1, conflicted,
+       "zozizavi-merge: BOT.ZRV: ours is no robot: value 1 \"<<<<<<<\" is not a number\n"
+       "zozizavi-merge: BOT.ZRV: nothing merged; ours is left as it was\n"},
+      {"no base file (git's empty one where both sides added the file)",
+       {{"B", ""}, {"O", robotWith({{13, 3}})}, {"T", base}}, {"B", "O", "T"}, 1,
+       robotWith({{13, 3}}),
+       "zozizavi-merge: O: base is no robot: it ends after 0 values of 149, error 62 (input past "
+       "end of file)\nzozizavi-merge: O: nothing merged; ours is left as it was\n"},
+      {"a bare program by its name in the repository",
+       {{"B", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}, {"O", ourBare},
+        {"T", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}},
+       {"B", "O", "T", "START.MOX"}, 0, ourBare, ""},
+      {"too few files", {{"B", base}, {"O", base}}, {"B", "O"}, 2, base,
+       "zozizavi-merge: BASE, OURS and THEIRS are needed\nzozizavi-merge: usage: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFiles(c.files);
+    const CommandResult result = runMerge(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    EXPECT_EQ(readFile("O"), c.ours);
+  }
+}
+
 // A robot file no reader can read (a short record, an item of zero bytes without end) shows
 // as a line saying why and its first bytes, and the log goes on to the commits before it.
 TEST_F(GitRepository, GitLogShowsTheCommitsAfterABrokenRobotFile) {

@@ -36,7 +36,8 @@ FileMerge merge(const std::string& base, const std::string& ours, const std::str
 
 TEST(RobotMerge, TakesEachChangedValueFromItsSideAndNamesEveryConflict) {
   const std::string base = robotWith({});
-  const std::string summary1 = "1 conflict, ours kept in it: decide in the editor, then git add the file";
+  const std::string summary1 =
+      "1 conflict, ours kept in it: decide in the editor, then git add the file";
   const struct {
     const char* name;
     std::string base, ours, theirs;
