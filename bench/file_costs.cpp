@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/file_listing.h"
+#include "console/dos/shell_command.h"
 #include "console/files/file_history.h"
 #include "console/files/file_system_calls.h"
 #include "console/terminal/console.h"
@@ -82,8 +84,8 @@ void printListings() {
     std::snprintf(name, sizeof name, i % 2 == 0 ? "R%06d.ZRV" : "r%06d.zrv", (i * 7919) % ListedEntries);
     makeEmptyFile(name);
   }
-  const double all = bestOfThree([](Console& console) { console.listFiles(); });
-  const double dir = bestOfThree([](Console& console) { console.runShellCommand("DIR *.ZRV"); });
+  const double all = bestOfThree([](Console& console) { listFiles(console); });
+  const double dir = bestOfThree([](Console& console) { runShellCommand(console, "DIR *.ZRV"); });
   std::printf("  %-52s %8.0f ms   target <= 300 ms: %s\n",
               "listing of 100,000 entries (choice 11)", all, all <= 300 ? "met" : "NOT MET");
   std::printf("  %-52s %8.0f ms   (each entry listed with its size and time)\n",
@@ -95,7 +97,7 @@ int fsyncCalls = 0;
 // The flushes of one quit after every robot changed, counted through the seam.
 int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper& versions) {
   for (int n = 1; n <= workspace.robotCount; ++n) workspace.robot(n).hardware.armor = armor;
-  std::vector<ErrorCode> failures;
+  std::vector<WorkspaceSaveFailure> failures;
   {
     FileSystemCallsOverride counting;
     fsyncCalls = 0;
@@ -105,7 +107,7 @@ int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper&
     };
     failures = saveEveryWorkspaceFile(workspace, &versions);
   }
-  if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().what());
+  if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().failure.what());
   return fsyncCalls;
 }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codes/instruction_codes.h"
 #include "console/text/number_text.h"
-#include "editor/instruction_codes.h"
 #include "workspace/hardware_limits.h"
 
 namespace {

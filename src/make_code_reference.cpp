@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "editor/instruction_codes.h"
+#include "codes/instruction_codes.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

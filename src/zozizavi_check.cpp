@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -17,19 +15,18 @@
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
-#include "console/files/journal_lookout.h"
 #include "console/files/number_file_reader.h"
-#include "console/files/rewrite_journal.h"
 #include "console/files/working_folder.h"
+#include "console/journal/journal_lookout.h"
+#include "console/journal/rewrite_journal.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
-#include "console/text/number_text.h"
 #include "console/text/standard_streams.h"
-#include "editor/instruction_codes.h"
+#include "tools/robot_findings.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
-#include "workspace/hardware_limits.h"
+#include "workspace/merge_conflicts.h"
 #include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
@@ -52,6 +49,7 @@ void printHelp() {
          "    a whole number, beyond the 16-bit range, values after the record that are\n"
          "    never read; each kind once per file, at its first item\n"
          "  - a file that ends too early, and a robot count outside 1 to 6\n"
+         "  - a file that holds a merge conflict, as its only finding\n"
          "\n"
          "  FILE    a name that ends in .MOX (in any letter case) is read as a bare\n"
          "          program, any other as a robot record (NAME.ZRV, ZARVDATn.DAT)\n"
@@ -68,120 +66,6 @@ void printHelp() {
 
 enum Status { Clean = 0, Found = 1, Unreadable = 2 };
 
-// One line of the report; item orders the lines as the file holds them.
-struct Finding {
-  int item;
-  std::string text;
-};
-
-// What kind of file a name stands for, and so how it is read.
-enum class FileKind { Robot, BareProgram, MaxFile };
-
-// The item in quotes, as it may be shown on any terminal: its control characters escaped
-// by the programs' one rule, and the quote and the backslash escaped too, so that where
-// the item ends and what its bytes were stays clear.
-std::string quotedItem(const LenientItem& item) {
-  std::string quoted;
-  for (const char c : item.text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  std::string text(1, '"');
-  text += escapeControls(quoted);
-  if (item.length > item.text.size()) text += "...";
-  text += '"';
-  return text;
-}
-
-std::string valueText(double value) {
-  if (value == std::floor(value) && std::fabs(value) < 1e9) {
-    return std::to_string(static_cast<long long>(value));
-  }
-  std::string shown = numberText(static_cast<float>(value));
-  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
-  if (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  return shown;
-}
-
-std::string leniencyText(const LenientItem& item, FileKind kind) {
-  const std::string head = "value " + std::to_string(item.item) + " " + quotedItem(item);
-  switch (item.kind) {
-    case Leniency::NotANumber:
-      return head + " is not a number; read as " + valueText(item.value);
-    case Leniency::NotWhole:
-      return head + " is not a whole number; read as " + valueText(item.value);
-    case Leniency::BeyondRange:
-      return head + (kind == FileKind::MaxFile ? " is too large" : " is beyond the 16-bit range") +
-             "; the editor stops at it with error 6";
-    case Leniency::MisusedType:
-      return head + " has a misused type character; the editor stops at it with error 13";
-    case Leniency::ValuesAfterEnd:
-      return head + " and what follows the " +
-             (kind == FileKind::MaxFile       ? "robot count"
-              : kind == FileKind::BareProgram ? "program"
-                                              : "record") +
-             " are never read";
-  }
-  return head;
-}
-
-// Each kind of leniency once, at its first item.
-void addLeniencyFindings(const std::vector<LenientItem>& report, FileKind kind,
-                         std::vector<Finding>& findings) {
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    const auto sameKind = [&](const LenientItem& other) { return other.kind == report[i].kind; };
-    if (std::any_of(report.begin(), report.begin() + static_cast<long>(i), sameKind)) continue;
-    findings.push_back({report[i].item, leniencyText(report[i], kind)});
-  }
-}
-
-// An item the editor stops at has no value of its own to judge.
-bool stoppedAt(const std::vector<LenientItem>& report, int item) {
-  return std::any_of(report.begin(), report.end(), [&](const LenientItem& entry) {
-    return entry.item == item &&
-           (entry.kind == Leniency::BeyondRange || entry.kind == Leniency::MisusedType);
-  });
-}
-
-void addCodeFindings(const RobotProgram& program, FileKind kind, int itemsRead,
-                     const std::vector<LenientItem>& report, std::vector<Finding>& findings) {
-  for (int x = 1; x <= ProgramColumns; ++x) {
-    for (int y = 1; y <= ProgramRows; ++y) {
-      const int item =
-          kind == FileKind::BareProgram ? bareProgramItemOfCell(x, y) : recordItemOfCell(x, y);
-      if (item > itemsRead || stoppedAt(report, item)) continue;
-      const InstructionCode code = program.at(x, y);
-      if (describeInstruction(code).kind != DescriptionKind::Unknown) continue;
-      char text[48];
-      std::snprintf(text, sizeof text, "(%d, %d): unknown code %d", x, y, code);
-      findings.push_back({item, text});
-    }
-  }
-}
-
-void addHardwareFindings(const HardwareSettings& hardware, int itemsRead,
-                         const std::vector<LenientItem>& report, std::vector<Finding>& findings) {
-  for (std::size_t i = 0; i < RecordHardwareOrder.size(); ++i) {
-    const int item = RecordCells + static_cast<int>(i) + 1;
-    if (item > itemsRead || stoppedAt(report, item)) continue;
-    const auto field = RecordHardwareOrder[i];
-    const HardwareLimit& limit =
-        *std::find_if(HardwareLimits.begin(), HardwareLimits.end(),
-                      [&](const HardwareLimit& entry) { return entry.field == field; });
-    const int value = hardware.*field;
-    if (withinLimit(limit, value)) continue;
-    std::string text = std::string(limit.name) + " " + std::to_string(value);
-    const std::string range =
-        std::to_string(limit.lowerLimit) + " to " + std::to_string(limit.upperLimit);
-    if (limit.step == 1) {
-      text += " is outside " + range;
-    } else {
-      text += " is not " + range + " in steps of " + std::to_string(limit.step);
-    }
-    findings.push_back({item, text});
-  }
-}
-
 Status reportUnreadable(const std::string& shown, const ErrorCode& failure) {
   std::cerr << "zozizavi-check: "
             << ErrorCode(failure.code(), escapeControls(shown), failure.meaning()).what()
@@ -195,33 +79,8 @@ std::string shownName(const std::string& prefix, const std::string& name,
   return prefix + (failure.file().empty() ? name : failure.file());
 }
 
-// What a read that stopped before the end of the record says, or nothing when the file
-// cannot be read at all.
-bool addStopFinding(const ErrorCode& failure, FileKind kind, int itemsRead,
-                    std::vector<Finding>& findings) {
-  const int next = itemsRead + 1;
-  const std::string stops = "the editor stops with error " + std::to_string(failure.code());
-  if (failure.code() == error::InputPastEnd) {
-    if (kind == FileKind::MaxFile) {
-      findings.push_back({next, "the file holds no robot count; " + stops});
-    } else {
-      const int needed = kind == FileKind::BareProgram ? RecordCells : RecordItems;
-      findings.push_back({next, "the file ends after " + std::to_string(itemsRead) +
-                                    " values of " + std::to_string(needed) + "; " + stops});
-    }
-    return true;
-  }
-  if (failure.code() == error::LineBufferOverflow) {
-    findings.push_back({next, "value " + std::to_string(next) + " is longer than " +
-                                  std::to_string(ItemByteLimit) + " bytes; " + stops});
-    return true;
-  }
-  return false;
-}
-
 Status printFindings(const std::string& shown, std::vector<Finding>& findings) {
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.item < b.item; });
+  sortInFileOrder(findings);
   const std::string name = escapeControls(shown);
   for (const Finding& finding : findings) std::cout << name << ": " << finding.text << "\n";
   return findings.empty() ? Clean : Found;
@@ -266,9 +125,15 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
     }
     return reportUnreadable(shownName(prefix, name, failure), failure);
   }
-  addLeniencyFindings(report, kind, findings);
-  addCodeFindings(robot.program, kind, itemsRead, report, findings);
-  if (kind == FileKind::Robot) addHardwareFindings(robot.hardware, itemsRead, report, findings);
+  // A file with a merge conflict reads as a shifted robot: what the reader made of the marks
+  // and of the shifted values would only hide the one thing to do.
+  if (fileHoldsMergeConflict(name)) {
+    findings = {{0, std::string("the file ") + MergeConflictWords}};
+    return printFindings(shown, findings);
+  }
+  for (Finding& finding : programFindings(robot, kind, itemsRead, report)) {
+    findings.push_back(std::move(finding));
+  }
   return printFindings(shown, findings);
 }
 
@@ -296,10 +161,8 @@ int checkMaxFile(const std::string& prefix, Status& status) {
     status = std::max(status, reportUnreadable(shownName(prefix, MaxFileName, failure), failure));
     return 0;
   }
-  addLeniencyFindings(report, FileKind::MaxFile, findings);
-  if (read && count.count == 0) {
-    findings.push_back({1, "robot count " + valueText(count.value) + " is outside 1 to " +
-                               std::to_string(RobotCapacity)});
+  for (Finding& finding : maxFileFindings(read, count.count, count.value, report)) {
+    findings.push_back(std::move(finding));
   }
   status = std::max(status, printFindings(shown, findings));
   return count.count;

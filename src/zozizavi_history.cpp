@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "console/files/file_history.h"
-#include "console/files/number_file_writer.h"
 #include "console/files/own_files.h"
 #include "console/files/working_folder.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/ascii_case.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
-#include "editor/robot_diff.h"
+#include "tools/robot_diff.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"

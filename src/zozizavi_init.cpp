@@ -9,18 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "codes/instruction_codes.h"
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
-#include "console/files/number_file_writer.h"
-#include "console/files/rewrite_journal.h"
 #include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
+#include "console/journal/rewrite_journal.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
-#include "editor/instruction_codes.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_count.h"
 #include "workspace/robot_records.h"

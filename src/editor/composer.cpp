@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "codes/code_table.h"
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/terminal/moxsubs.h"
-#include "editor/code_table.h"
-#include "menu/session.h"
+#include "session/session.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "exchange/file_commands.h"
 #include "exchange/file_name_prompt.h"
-#include "menu/robot_prompt.h"
-#include "menu/session.h"
+#include "session/robot_prompt.h"
+#include "session/session.h"
 #include "workspace/robot_records.h"
 
 // The record is read into a copy and the robot changes only once all 149 values are in,

@@ -10,8 +10,8 @@
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/text/ascii_case.h"
-#include "menu/robot_prompt.h"
-#include "menu/session.h"
+#include "session/robot_prompt.h"
+#include "session/session.h"
 #include "workspace/hardware_limits.h"
 
 namespace {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/dos/file_listing.h"
+#include "console/dos/shell_command.h"
 #include "console/terminal/console.h"
 #include "editor/program_view.h"
-#include "menu/robot_prompt.h"
-#include "menu/session.h"
+#include "session/robot_prompt.h"
+#include "session/session.h"
 
 namespace {
 
@@ -33,13 +35,13 @@ void restoreDefaultProgram(Session& session) {
 // The listing follows the menu and the "CHOICE" answer; the key that ends it is swallowed
 // here, so the menu does not see it.
 void listRobotProgramFiles(Session& session) {
-  session.console.runShellCommand("DIR *.ZRV /P");
+  runShellCommand(session.console, "DIR *.ZRV /P");
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
 void listBareProgramFiles(Session& session) {
-  session.console.runShellCommand("DIR *.MOX /P");
+  runShellCommand(session.console, "DIR *.MOX /P");
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
@@ -55,7 +57,7 @@ void randomizeProgram(Session& session) {
 
 void listAllFiles(Session& session) {
   session.console.showKeys(ListingKeys);
-  session.console.listFiles();
+  listFiles(session.console);
   session.console.printText(PressAnyKey, Then::NewLine);
   session.console.waitKey();
 }

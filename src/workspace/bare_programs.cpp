@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/ascii_case.h"
 #include "workspace/file_names.h"
 

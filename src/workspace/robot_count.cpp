@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_records.h"
 

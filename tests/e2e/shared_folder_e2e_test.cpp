@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/journal_format.h"
+#include "console/journal/journal_format.h"
 #include "harness.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
@@ -43,7 +43,7 @@ class SharedFolder : public E2eTest {
   }
 
   // The shared folder with the victim's workspace of two robots, ZARVDAT1.DAT with a second
-  // name (so that a quit rewrites it in place, through its journal), and the victim's
+  // name (which a save here replaces rather than rewrites in place), and the victim's
   // private notes outside it.
   void makeWorkspace() {
     fs::remove_all(folder());
@@ -183,6 +183,16 @@ TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
          SharedFolder::give(journal, Victim, 0600);
        },
        "its checksum or its fields do not match; kept as ", true},
+      {"the victim's own, over a save another member made in place since",
+       [this](const fs::path& journal) {
+         // The save it stands for began from other bytes than the file holds now.
+         const std::string before = recordText(std::vector<int>(149, 1));
+         const OldBytes old{before.size(), before, 0};
+         std::ofstream(journal) << journalText(endedProcess(), statOf(folder() / "ZARVDAT1.DAT"),
+                                               {}, "ZARVDAT1.DAT", plantedRobot(), &old);
+         SharedFolder::give(journal, Victim, 0600);
+       },
+       "its file was saved again since; kept as ", true},
   };
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.label);
@@ -238,6 +248,31 @@ TEST_F(SharedFolder, AMembersJournalOfTheirOwnRobotIsCompletedByTheOther) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
   EXPECT_FALSE(fileExists(journal));
+}
+
+// The same in a sticky folder of a third user's, where the other member may not remove the
+// journal: its save recorded the bytes it began from, so completing it again is harmless and
+// the member completes it; later starts find the robot saved and say nothing.
+TEST_F(SharedFolder, AMembersJournalInAStickyFolderIsCompletedWhereItCannotBeRemoved) {
+  makeWorkspace();
+  give(folder() / "ZARVDAT1.DAT", Other, 0666);
+  const std::string before = "61,17";
+  writeFile("ZARVDAT1.DAT", before);
+  const std::string journal = journalNameFor("ZARVDAT1.DAT");
+  const OldBytes old{before.size(), before, 0};
+  writeFile(journal, journalText(endedProcess(), statOf(folder() / "ZARVDAT1.DAT"), {},
+                                 "ZARVDAT1.DAT", defaultRobotRecord(), &old));
+  give(folder() / journal, Other, 0644);
+  give(folder(), 62002, 03777);
+  const CommandResult check = runShell(asVictim(ZOZIZAVI_CHECK_BINARY));
+  EXPECT_EQ(check.err,
+            "zozizavi-check: ZARVDAT1.DAT: the save that was cut short has been completed\n");
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+  EXPECT_TRUE(fileExists(journal)) << "the other member's journal is theirs to remove";
+  const CommandResult again = runShell(asVictim(ZOZIZAVI_CHECK_BINARY));
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "editor/grid_editor.h"
 #include "exchange/file_name_prompt.h"
 #include "hardware/hardware_editor.h"
-#include "menu/session.h"
 #include "scripted_session.h"
 #include "scripted_terminal.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "console/terminal/console.h"
-#include "menu/session.h"
 #include "scripted_terminal.h"
+#include "session/session.h"
 
 template <typename TerminalType>
 struct ScriptedSessionOn {

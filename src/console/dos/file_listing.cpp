@@ -1,5 +1,7 @@
 // The listing of the current folder (menu choice 11): the folder's path, the entries four
 // to a row in the PC's 18-column form, and the bytes free.
+#include "console/dos/file_listing.h"
+
 #include <string>
 
 #include "console/files/folder_entries.h"
@@ -31,17 +33,17 @@ std::u32string listingEntry(const FolderEntry& entry) {
 
 }  // namespace
 
-void Console::listFiles() {
+void listFiles(Console& console) {
   const std::vector<FolderEntry> entries = readFolderEntries();
   if (entries.empty()) throw ErrorCode(error::FileNotFound);
-  printCharacters(currentFolderPath());
-  screen_.lineEnd();
+  console.printCharacters(currentFolderPath());
+  console.screen().lineEnd();
   for (const FolderEntry& entry : entries) {
-    printCharacters(listingEntry(entry));
-    if (cursorColumn() - 1 + EntryWidth >= TextScreen::Columns) screen_.lineEnd();
+    console.printCharacters(listingEntry(entry));
+    if (console.cursorColumn() - 1 + EntryWidth >= TextScreen::Columns) console.screen().lineEnd();
   }
   // After a full last row this leaves an empty row, as the PC's listing does.
-  screen_.lineEnd();
-  printNumber(bytesFreeForUser(), Then::Stay);
-  printText("Bytes free", Then::NewLine);
+  console.screen().lineEnd();
+  console.printNumber(bytesFreeForUser(), Then::Stay);
+  console.printText("Bytes free", Then::NewLine);
 }

@@ -3,6 +3,8 @@
 // lists the current folder only. No system shell is started: nothing of the command text
 // ever reaches one, and a pattern is matched against the names of this folder, never
 // opened as a path.
+#include "console/dos/shell_command.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -166,7 +168,7 @@ class ListingPrinter {
 
 }  // namespace
 
-void Console::runShellCommand(std::string_view commandText) {
+void runShellCommand(Console& console, std::string_view commandText) {
   const std::u32string text = decodeUtf8(commandText);
   if (text.size() > MaxCommandLength) throw ErrorCode(error::IllegalFunctionCall);
   const DirCommand command = parseDirCommand(text);
@@ -177,7 +179,7 @@ void Console::runShellCommand(std::string_view commandText) {
   }
   // Sizes and times only of what is listed: the pattern usually leaves few of many.
   addSizesAndTimes(matching);
-  ListingPrinter out(*this, command.pauseEachScreen);
+  ListingPrinter out(console, command.pauseEachScreen);
   out.line(U"");
   out.line(U" Directory of " + currentFolderPath());
   out.line(U"");

@@ -1,11 +1,13 @@
 #include "console/files/file_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/error_code.h"
 
@@ -21,22 +23,66 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string followLinks(std::string path) {
+FollowedLinks followLinksNoted(std::string path) {
   constexpr int linkLimit = 40;
+  FollowedLinks followed;
   for (int depth = 0; depth < linkLimit; ++depth) {
     struct stat info;
-    if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (fileSystemCalls().lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
     std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
     const ssize_t length = fileSystemCalls().readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return path;
+    if (length < 0) break;
     link.resize(static_cast<std::size_t>(length));
-    if (link.empty()) return path;
+    if (link.empty()) break;
+    followed.linkOwners.push_back(info.st_uid);
     if (link.front() != '/' && path.find('/') != std::string::npos) {
       link = folderOf(path) + "/" + link;
     }
     path = link;
+    if (depth + 1 == linkLimit) raiseFromErrno(ELOOP, FileAccess::Write, path);
   }
-  raiseFromErrno(ELOOP, FileAccess::Write, path);
+  followed.target = std::move(path);
+  return followed;
+}
+
+bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* target) {
+  for (const uid_t owner : linkOwners) {
+    if (!mayFollowLink(owner, target)) return false;
+  }
+  return true;
+}
+
+std::string followLinks(std::string path) {
+  FollowedLinks followed = followLinksNoted(path);
+  if (followed.linkOwners.empty()) return followed.target;
+  struct stat info;
+  const bool found = fileSystemCalls().lstat(followed.target.c_str(), &info) == 0;
+  if (!linksMayLeadTo(followed.linkOwners, found ? &info : nullptr)) {
+    throw ErrorCode(error::PathFileAccessError, path, ForeignLinkMeaning);
+  }
+  return followed.target;
+}
+
+int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info) {
+  int fd = openRetrying(name.c_str(), flags | O_NOFOLLOW, 0);
+  std::vector<uid_t> linkOwners;
+  if (fd < 0 && errno == ELOOP) {
+    FollowedLinks followed = followLinksNoted(name);
+    linkOwners = std::move(followed.linkOwners);
+    fd = openRetrying(followed.target.c_str(), flags | O_NOFOLLOW, 0);
+  }
+  if (fd < 0) return -1;
+  if (fileSystemCalls().fstat(fd, &info) != 0) {
+    const int failure = errno;
+    fileSystemCalls().close(fd);
+    errno = failure;
+    return -1;
+  }
+  if (!linksMayLeadTo(linkOwners, &info)) {
+    fileSystemCalls().close(fd);
+    throw ErrorCode(error::PathFileAccessError, name, ForeignLinkMeaning);
+  }
+  return fd;
 }
 
 std::string absolutePathOf(const std::string& path) {

@@ -2,7 +2,11 @@
 // stands for once symbolic links are followed.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 // "." for a name without a folder, "/" for a file of the root folder.
 std::string folderOf(const std::string& path);
@@ -10,8 +14,27 @@ std::string baseNameOf(const std::string& path);
 
 // The file a name stands for once symbolic links are followed (through the file-call
 // seam), so that replacing a link replaces the file it points to. A link to nowhere gives
-// the name it points to. Error 76 for a loop of links.
+// the name it points to. Error 76 for a loop of links; error 75 (ForeignLinkMeaning) for a
+// link that may not be followed (mayFollowLink): nothing is read or written through it.
 std::string followLinks(std::string path);
+
+// The links followed from a name to its file, without the check: the file, and the owner of
+// every link on the way (none for a name that is no link).
+struct FollowedLinks {
+  std::string target;
+  std::vector<uid_t> linkOwners;
+};
+FollowedLinks followLinksNoted(std::string path);
+
+// Whether every link on the way may be followed to a file of that owner (nothing for a
+// link to nowhere): mayFollowLink for each.
+bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* target);
+
+// Opens the named file as open(2) with flags would, following a link only by the rule: the
+// file itself is opened without following one and judged by its fstat (in info), so a link
+// put in its place after the check leads nowhere. -1 with errno when the open fails; error
+// 75 (ForeignLinkMeaning) raised with name for a link that may not be followed.
+int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
 
 // The path from the root folder: a relative one is taken from the current folder.
 std::string absolutePathOf(const std::string& path);

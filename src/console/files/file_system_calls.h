@@ -73,6 +73,9 @@ struct FileSystemCalls {
   int (*renameat)(int folder, const char* from, const char* to, unsigned flags);
   // A listing of the open folder; it takes over the descriptor.
   DIR* (*fdopendir)(int folder);
+  // An extended attribute of the open file (fgetxattr(2)): the access list beyond the mode
+  // bits, "system.posix_acl_access", is one. ENODATA where the file has none.
+  ssize_t (*fgetxattr)(int fd, const char* name, void* value, std::size_t size);
 };
 
 // The calls of the operating system itself.

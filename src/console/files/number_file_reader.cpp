@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "console/files/file_name_lookup.h"
+#include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/text/error_code.h"
@@ -241,17 +242,14 @@ NumberFileReader NumberFileReader::open(const std::string& name) {
   // The name as typed first: only a name that is not there is looked up in another letter
   // case, so that a file named exactly costs one open and one fstat.
   state->name = name;
-  state->fd = openRetrying(name.c_str(), Flags, 0);
+  struct stat info;
+  state->fd = openFollowingTrustedLinks(name, Flags, info);
   if (state->fd < 0 && errno == ENOENT) {
     state->name = resolveFileName(name, FileAccess::Read);
-    if (state->name != name) state->fd = openRetrying(state->name.c_str(), Flags, 0);
+    if (state->name != name) state->fd = openFollowingTrustedLinks(state->name, Flags, info);
     if (state->name == name) errno = ENOENT;
   }
   if (state->fd < 0) raiseFromErrno(errno, FileAccess::Read, state->name);
-  struct stat info;
-  if (fileSystemCalls().fstat(state->fd, &info) != 0) {
-    raiseFromErrno(errno, FileAccess::Read, state->name);
-  }
   if (!S_ISREG(info.st_mode)) {
     throw ErrorCode(error::PathFileAccessError, state->name,
                     S_ISDIR(info.st_mode) ? FolderMeaning : std::string_view());

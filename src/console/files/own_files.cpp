@@ -33,6 +33,15 @@ std::string distrustOfFolder(const struct stat& info) {
   return {};
 }
 
+bool mayFollowLink(uid_t linkOwner, const struct stat* target) {
+  if (linkOwner == ::geteuid()) return true;
+  return target != nullptr && target->st_uid == linkOwner;
+}
+
+bool othersMayWriteFolder(const struct stat& info) {
+  return info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 std::string distrustOfOpenFailure(int errnoValue) {
   if (errnoValue == ELOOP) return "it is a symbolic link";
   if (errnoValue == ENOTDIR) return "it is no folder";

@@ -20,6 +20,17 @@ std::string distrustOfFile(const struct stat& info);
 // The same for a folder, which neither its group nor others may write either.
 std::string distrustOfFolder(const struct stat& info);
 
+// Whether a symbolic link of linkOwner may be followed to a file of targetOwner (nothing
+// for a link to nowhere or a file out of reach): only a link of the user's own, or one whose
+// owner owns what it points to, as the kernel's rule for links in shared folders reasons.
+// Another user's link to a file of the user's would make the program read or write that
+// file for them. Every program follows a link only by this rule.
+bool mayFollowLink(uid_t linkOwner, const struct stat* target);
+
+// Whether the folder (info from stat) is one where others may make or replace names: a
+// folder of another user's, or one its group or others may write.
+bool othersMayWriteFolder(const struct stat& info);
+
 // Why an open without following links (O_NOFOLLOW) failed with errnoValue, in words:
 // "it is a symbolic link" for ELOOP, else the system's text.
 std::string distrustOfOpenFailure(int errnoValue);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/files/file_name_lookup.h"
+#include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
 #include "console/text/error_code.h"
 
@@ -41,11 +42,17 @@ bool fileHoldsBytes(const std::string& name, std::string_view bytes) {
   } catch (const ErrorCode&) {
     return false;
   }
-  // Without blocking, as a pipe put in the file's place must not hold the program.
-  const int fd = openRetrying(found.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) return false;
+  // Without blocking, as a pipe put in the file's place must not hold the program. A link
+  // that may not be followed holds nothing of the file's: the save refuses it in words.
   struct stat info;
-  const bool same = fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+  int fd = -1;
+  try {
+    fd = openFollowingTrustedLinks(found, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info);
+  } catch (const ErrorCode&) {
+    return false;
+  }
+  if (fd < 0) return false;
+  const bool same = S_ISREG(info.st_mode) &&
                     static_cast<std::size_t>(info.st_size) == bytes.size() && readsAs(fd, bytes);
   fileSystemCalls().close(fd);
   return same;

@@ -32,6 +32,8 @@ class Console {
   int color() const { return screen_.color(); }
 
   void printText(std::string_view text, Then then);
+  // The characters as they are, from the cursor on, with no line end after them.
+  void printCharacters(std::u32string_view text);
   // Display form (sign position, digits) and a trailing blank; moves to the next row first
   // when that would not fit in the rest of the row.
   void printNumber(int value, Then then);
@@ -54,11 +56,6 @@ class Console {
   // Waits the given whole seconds, or until a key is pressed; 0 waits for a key only.
   void pause(int seconds);
 
-  // The listing of the current folder (files and subfolders, the folder line, bytes free).
-  void listFiles();
-  // The program's small built-in command interpreter (DIR with a pattern and /P).
-  void runShellCommand(std::string_view commandText);
-
   // The keys of what the screen does now, for the key panel beside it; under them the
   // entry line's keys while an entry is open.
   void showKeys(KeyPanel panel);
@@ -73,7 +70,6 @@ class Console {
   std::u32string editEntryShowingKeys();
   void sendKeyPanel();
   [[noreturn]] void breakProgram();
-  void printCharacters(std::u32string_view text);
 
   Terminal& terminal_;
   TextScreen screen_;

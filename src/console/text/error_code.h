@@ -51,6 +51,16 @@ std::string_view errorMeaning(int code);
 // The cause of error 75 when a folder stands where a data file is read or written.
 inline constexpr std::string_view FolderMeaning = "is a folder";
 
+// The cause of error 75 when the name is a symbolic link that another user made to a file
+// they do not own: followed, it would let them aim the program's reads and writes at
+// someone else's file.
+inline constexpr std::string_view ForeignLinkMeaning = "is another user's link";
+
+// The cause of error 75 when a file of several names lies in a folder that others may write
+// and cannot be replaced: a second name there may be another user's, and a rewrite in place
+// would write through it into the file it shares.
+inline constexpr std::string_view SharedNamesMeaning = "has another name in a shared folder";
+
 // What the program was doing when the operating system refused: the same errno maps to
 // different codes for a read (a missing file is 53) and a write (a missing folder is 76).
 enum class FileAccess { Read, Write };

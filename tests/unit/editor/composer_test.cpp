@@ -8,7 +8,7 @@
 
 #include "console/terminal/console.h"
 #include "console/terminal/moxsubs.h"
-#include "menu/session.h"
+#include "session/session.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 

@@ -10,7 +10,7 @@
 
 #include "console/terminal/console.h"
 #include "console/text/error_code.h"
-#include "menu/session.h"
+#include "session/session.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"

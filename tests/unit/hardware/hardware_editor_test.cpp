@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "menu/session.h"
 #include "scripted_session.h"
 #include "scripted_terminal.h"
+#include "session/session.h"
 #include "workspace/hardware_limits.h"
 
 namespace {

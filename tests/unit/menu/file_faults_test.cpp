@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/rewrite_journal.h"
 #include "console/files/temporary_files.h"
+#include "console/journal/rewrite_journal.h"
 #include "console/text/error_code.h"
 #include "exchange/file_commands.h"
-#include "menu/session.h"
+#include "session/session.h"
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"
 #include "support/program_bytes.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/text/error_code.h"
-#include "menu/session.h"
 #include "scripted_session.h"
 #include "scripted_terminal.h"
+#include "session/session.h"
 #include "temp_folder.h"
 
 namespace {

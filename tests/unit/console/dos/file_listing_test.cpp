@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/file_listing.h"
 #include "console/terminal/console.h"
 #include "console/text/error_code.h"
 #include "scripted_terminal.h"
@@ -35,7 +36,7 @@ using FileListing = ListingFixture;
 
 TEST_F(FileListing, FiveFilesFillOneRowOfFourThenOneMore) {
   files({"E.DAT", "C", "A.ZRV", "D.TXT", "B.MOX"});
-  console.listFiles();
+  listFiles(console);
   EXPECT_EQ(row(1), fs::current_path().string());
   EXPECT_EQ(row(2), "A       .ZRV      B       .MOX      C                 D       .TXT");
   EXPECT_EQ(row(3), "E       .DAT");
@@ -47,7 +48,7 @@ TEST_F(FileListing, FiveFilesFillOneRowOfFourThenOneMore) {
 TEST_F(FileListing, AFullLastRowLeavesAnEmptyRowBeforeTheFreeSpace) {
   files({"A", "B", "C", "D"});
   console.locate(10, 1);  // the listing starts at the cursor
-  console.listFiles();
+  listFiles(console);
   EXPECT_EQ(row(10), fs::current_path().string());
   EXPECT_EQ(row(11).substr(54), "D");
   EXPECT_EQ(row(12), "");
@@ -91,7 +92,7 @@ TEST_F(FileListing, EntryLayoutForFilesFoldersAndLongNames) {
       case DanglingLink: fs::create_symlink(own.path() / "nowhere", own.path() / c.name); break;
     }
     own.write("ZZZ", "1");  // sorts last: it starts exactly 18 columns on
-    ownConsole.listFiles();
+    listFiles(ownConsole);
     EXPECT_EQ(trimmedRow(ownConsole.screen(), 2), std::string(c.shown) + "ZZZ")
         << c.name;
   }
@@ -100,7 +101,7 @@ TEST_F(FileListing, EntryLayoutForFilesFoldersAndLongNames) {
 TEST_F(FileListing, HiddenNamesAreLeftOutAndNamesSortWithoutRegardToCase) {
   files({".hidden", "b.txt", "C.txt", "a.TXT", "A.txt"});
   fs::create_directory(folder.path() / ".config");
-  console.listFiles();
+  listFiles(console);
   EXPECT_EQ(entry(2, 0), "A       .txt      ");
   EXPECT_EQ(entry(2, 1), "a       .TXT      ");
   EXPECT_EQ(entry(2, 2), "b       .txt      ");
@@ -112,7 +113,7 @@ TEST_F(FileListing, AFolderWithNothingToListRaisesFileNotFound) {
   for (const bool onlyHidden : {false, true}) {
     if (onlyHidden) files({".profile"});
     try {
-      console.listFiles();
+      listFiles(console);
       FAIL() << "no error, hidden files: " << onlyHidden;
     } catch (const ErrorCode& failure) {
       EXPECT_EQ(failure.code(), error::FileNotFound);
@@ -125,7 +126,7 @@ TEST_F(FileListing, AFolderWithNothingToListRaisesFileNotFound) {
 // reports, allowing for other programs writing meanwhile.
 TEST_F(FileListing, FreeSpaceRowShowsTheBytesFreeInDisplayForm) {
   files({"ONE"});
-  console.listFiles();
+  listFiles(console);
   const std::string freeRow = row(3);
   ASSERT_EQ(freeRow.substr(0, 1), " ");
   const std::size_t digitsEnd = freeRow.find(' ', 1);

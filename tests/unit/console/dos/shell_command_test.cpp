@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/shell_command.h"
 #include "console/terminal/console.h"
 #include "console/text/error_code.h"
 #include "scripted_terminal.h"
@@ -73,7 +74,7 @@ TEST_F(DirCommand, ListsMatchingEntriesWithSizesDatesCountAndBytesFree) {
   fs::create_directory("SUB.ZRV");
   const utimbuf times{March4th2026At0506, March4th2026At0506};
   utime("SUB.ZRV", &times);
-  console.runShellCommand("DIR *.ZRV /P");
+  runShellCommand(console, "DIR *.ZRV /P");
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(row(2), " Directory of " + fs::current_path().string());
   EXPECT_EQ(row(3), "");
@@ -124,7 +125,7 @@ TEST_F(DirCommand, PatternsMatchNamesOfThisFolderWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     console.clearScreen();
-    console.runShellCommand(c.command);
+    runShellCommand(console, c.command);
     EXPECT_EQ(listedNames(), c.listed) << c.command;
     if (c.listed.empty()) {
       EXPECT_EQ(row(4), "File not found") << c.command;
@@ -137,10 +138,10 @@ TEST_F(DirCommand, AManyStarredPatternAgainstALongNameEndsAtOnce) {
   file(std::string(200, 'a') + "b");
   std::string pattern;
   for (int i = 0; i < 50; ++i) pattern += "*a";
-  console.runShellCommand("DIR " + pattern + "*c");
+  runShellCommand(console, "DIR " + pattern + "*c");
   EXPECT_EQ(row(4), "File not found");
   console.clearScreen();
-  console.runShellCommand("DIR " + pattern + "*b");
+  runShellCommand(console, "DIR " + pattern + "*b");
   EXPECT_EQ(listedNames().size(), 1U);
 }
 
@@ -148,7 +149,7 @@ TEST_F(DirCommand, CommandAndSwitchAreReadInEitherCase) {
   file("ONE.ZRV");
   for (const char* command : {"dir *.zrv /p", "Dir/P", "  DIR   *.ZRV   /p/P  ", "DIR\t*.zrv"}) {
     console.clearScreen();
-    EXPECT_NO_THROW(console.runShellCommand(command)) << command;
+    EXPECT_NO_THROW(runShellCommand(console, command)) << command;
     EXPECT_EQ(listedNames(), std::set<std::string>{"ONE.ZRV"}) << command;
   }
 }
@@ -162,14 +163,14 @@ TEST_F(DirCommand, AnythingElseIsRefusedWithError5AndPrintsNothing) {
         std::string("DIR `touch pwned`"), longest + "?"}) {
     console.clearScreen();
     try {
-      console.runShellCommand(command);
+      runShellCommand(console, command);
       ADD_FAILURE() << "accepted: " << command;
     } catch (const ErrorCode& failure) {
       EXPECT_EQ(failure.code(), error::IllegalFunctionCall) << command;
     }
     EXPECT_EQ(row(1), "") << command;
   }
-  EXPECT_NO_THROW(console.runShellCommand(longest));  // 124 characters are allowed
+  EXPECT_NO_THROW(runShellCommand(console, longest));  // 124 characters are allowed
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
@@ -178,7 +179,7 @@ TEST_F(DirCommand, ShellCharactersInAPatternAreOnlyCharacters) {
   for (const char* command :
        {"DIR $(touch${IFS}pwned)", "DIR *.zrv;touch${IFS}pwned", "DIR |id"}) {
     console.clearScreen();
-    console.runShellCommand(command);
+    runShellCommand(console, command);
     EXPECT_EQ(row(4), "File not found") << command;
   }
   EXPECT_FALSE(fs::exists("pwned"));
@@ -196,7 +197,7 @@ TEST_F(DirCommand, SlashPPausesAfterEachScreenful) {
   }
   console.locate(15, 1);
   terminal.type("ab");
-  console.runShellCommand("DIR *.ZRV /P");
+  runShellCommand(console, "DIR *.ZRV /P");
   EXPECT_EQ(terminal.keysLeft(), 0U);
   ASSERT_EQ(terminal.snapshots.size(), 2U);
   const std::string prompt = "Press any key to continue . . .";
@@ -217,7 +218,7 @@ TEST_F(DirCommand, SlashPPausesAfterEachScreenful) {
 
 TEST_F(DirCommand, WithoutSlashPTheListingRunsOnWithoutWaiting) {
   for (int i = 0; i < 45; ++i) file(std::string("F") + std::to_string(i));
-  console.runShellCommand("DIR");
+  runShellCommand(console, "DIR");
   EXPECT_TRUE(terminal.snapshots.empty());
   EXPECT_NE(row(22).find("45 File(s)"), std::string::npos) << row(22);
 }

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_file_writer.h"
-#include "console/files/rewrite_journal.h"
+#include "console/journal/rewrite_journal.h"
+#include "console/saving/number_file_writer.h"
 #include "support/plain_files.h"
 #include "support/state_folder.h"
 

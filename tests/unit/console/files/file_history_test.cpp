@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/files/file_system_calls.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "console/text/error_code.h"
 #include "support/ended_process.h"
 #include "support/file_system_calls_override.h"

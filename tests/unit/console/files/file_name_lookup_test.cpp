@@ -11,7 +11,7 @@
 
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files/number_file_writer.h"
+#include "console/saving/number_file_writer.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
 #include "support/temp_folder.h"
