@@ -1,7 +1,7 @@
 // The writer's controls as the installed descriptions give them: delays dropped where the
 // terminal has flow control, the direct-colour terminals known by their RGB capability, the
 // attributes a terminal cannot show with colours known from ncv.
-#include "console/terminal/terminal_strings.h"
+#include "console/curses/terminal_strings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
