@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/terminal/terminal_controls.h"
 
@@ -17,6 +18,11 @@ bool loadTerminalDescription(std::string& problem);
 // gives none.
 int describedLines();
 int describedColumns();
+
+// A terminal with flow control (xon) stops the sender itself while it is busy, so the
+// delays its strings ask for ("$<3>", "$<2*>") are dropped, as curses drops them there;
+// one the entry marks as needed even then ("$<100/>") stays.
+std::string withoutOptionalDelays(std::string_view text);
 
 // Every control of TerminalControlTable, from the loaded description; none when no
 // description is loaded.
