@@ -97,7 +97,7 @@ int fsyncCalls = 0;
 // The flushes of one quit after every robot changed, counted through the seam.
 int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper& versions) {
   for (int n = 1; n <= workspace.robotCount; ++n) workspace.robot(n).hardware.armor = armor;
-  std::vector<ErrorCode> failures;
+  std::vector<WorkspaceSaveFailure> failures;
   {
     FileSystemCallsOverride counting;
     fsyncCalls = 0;
@@ -107,7 +107,7 @@ int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper&
     };
     failures = saveEveryWorkspaceFile(workspace, &versions);
   }
-  if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().what());
+  if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().failure.what());
   return fsyncCalls;
 }
 

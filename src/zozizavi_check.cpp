@@ -27,6 +27,7 @@
 #include "tools/robot_findings.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
+#include "workspace/merge_conflicts.h"
 #include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
@@ -49,6 +50,7 @@ void printHelp() {
          "    a whole number, beyond the 16-bit range, values after the record that are\n"
          "    never read; each kind once per file, at its first item\n"
          "  - a file that ends too early, and a robot count outside 1 to 6\n"
+         "  - a file that holds a merge conflict, as its only finding\n"
          "\n"
          "  FILE    a name that ends in .MOX (in any letter case) is read as a bare\n"
          "          program, any other as a robot record (NAME.ZRV, ZARVDATn.DAT)\n"
@@ -123,6 +125,12 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
       return checkFolder(name);
     }
     return reportUnreadable(shownName(prefix, name, failure), failure);
+  }
+  // A file with a merge conflict reads as a shifted robot: what the reader made of the marks
+  // and of the shifted values would only hide the one thing to do.
+  if (fileHoldsMergeConflict(name)) {
+    findings = {{0, std::string("the file ") + MergeConflictWords}};
+    return printFindings(shown, findings);
   }
   for (Finding& finding : programFindings(robot, kind, itemsRead, report)) {
     findings.push_back(std::move(finding));

@@ -27,6 +27,7 @@
 #include "menu/menu_utilities.h"
 #include "session/session.h"
 #include "workspace/file_names.h"
+#include "workspace/merge_conflicts.h"
 #include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
 
@@ -38,13 +39,16 @@ struct MenuChoice {
   const char* line;
   // None for the quit: only the menu loop may end the run, so it runs quitEditor itself.
   void (*command)(Session&);
+  // The grid editor keeps its own changes in the undo history, one step each; what any
+  // other command changes in a robot is one step, named after its menu line.
+  bool recordsItsChanges = false;
 };
 
 constexpr MenuChoice MenuChoices[] = {
     {"  1-Restore default program to a robot", restoreDefaultProgram},
     {"  2-LOAD robot program", loadRobotProgram},
     {"  3-SAVE robot program", saveRobotProgram},
-    {"  4-EDIT a program", editProgram},
+    {"  4-EDIT a program", editProgram, true},
     {"  5-Edit robot hardware", editHardware},
     {"  6-IMPORT a MOX program", importBareProgram},
     {"  7-Save as a MOX program", exportBareProgram},
@@ -116,10 +120,20 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
   return RunOutcome{1, failure.what()};
 }
 
+// What a menu line's command did, as the undo history names it: the line without its
+// number, in capitals ("RANDOMIZE A PROGRAM").
+std::string commandName(const MenuChoice& choice) {
+  const std::string_view line = choice.line;
+  return inAsciiCapitals(std::string(line.substr(line.find('-') + 1)));
+}
+
 // Inside the session a failure costs only the command that met it: the user reads the
-// code, presses a key, and is back at the menu with the workspace as it was before.
-void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before) {
+// code, presses a key, and is back at the menu with the workspace and its undo history as
+// they were before.
+void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before,
+                      const EditHistory& editsBefore) {
   session.workspace = before;
+  session.edits = editsBefore;
   session.console.showKeys(anyKeyPanel("ERROR", "back to the menu"));
   showErrorLines(session.console, failure);
   session.console.printText("PRESS ANY KEY TO CONTINUE:", Then::NewLine);
@@ -130,45 +144,57 @@ void recoverFromError(Session& session, const ErrorCode& failure, const RobotWor
 // one file has saved the others already.
 using SavedRobots = std::array<std::optional<Robot>, RobotCapacity + 1>;
 
-// The failures of a quit that lose something: a file that an earlier quit saved with the
-// same robot holds it already, whatever a second write of it met. Notes the robots saved.
-std::vector<ErrorCode> unsavedRobots(const RobotWorkspace& workspace,
-                                     const std::vector<ErrorCode>& failures, SavedRobots& saved) {
-  std::vector<ErrorCode> unsaved;
+// A robot a quit did not save, and the failure that cost it.
+struct UnsavedRobot {
+  int robot;
+  ErrorCode failure;
+};
+
+// The robots a quit's failures cost: each failure counts against every robot it names. A
+// file that an earlier quit saved with the same robot holds it already, whatever a second
+// write of it met. Notes the robots saved.
+std::vector<UnsavedRobot> unsavedRobots(const RobotWorkspace& workspace,
+                                        const std::vector<WorkspaceSaveFailure>& failures,
+                                        SavedRobots& saved) {
+  std::vector<UnsavedRobot> unsaved;
   for (int n = 1; n <= workspace.robotCount; ++n) {
-    const auto failure =
-        std::find_if(failures.begin(), failures.end(), [&](const ErrorCode& candidate) {
-          return equalIgnoringCase(candidate.file(), workspaceFileName(n));
-        });
+    const auto failure = std::find_if(failures.begin(), failures.end(), [&](const auto& candidate) {
+      return std::find(candidate.robots.begin(), candidate.robots.end(), n) != candidate.robots.end();
+    });
     if (failure == failures.end()) {
       saved[n] = workspace.robot(n);
     } else if (saved[n] != workspace.robot(n)) {
-      unsaved.push_back(*failure);
+      unsaved.push_back({n, failure->failure});
     }
   }
   return unsaved;
 }
 
 // Choice 13. A quit writes every workspace file it can. When one fails, the error screen names the
-// first failure and asks whether to leave anyway: Y ends the run with status 1 and the
-// files not saved on standard error; any other key goes back to the menu, with the files
-// that could be written saved already.
+// first failure and the robot files it left unsaved, and asks whether to leave anyway: Y ends
+// the run with status 1 and the files not saved on standard error; any other key goes back
+// to the menu, with the files that could be written saved already.
 std::optional<RunOutcome> quitEditor(Session& session, SavedRobots& saved) {
-  const std::vector<ErrorCode> failures = unsavedRobots(
+  const std::vector<UnsavedRobot> unsaved = unsavedRobots(
       session.workspace, saveEveryWorkspaceFile(session.workspace, session.versions), saved);
-  if (failures.empty()) return RunOutcome{0, {}};
+  if (unsaved.empty()) return RunOutcome{0, {}};
   Console& console = session.console;
   console.showKeys(KeyPanel{"QUIT WITHOUT SAVING?",
                             {{"Y", "end without the rest"}, {"any other key", "back to the menu"}}});
-  showErrorLines(console, failures.front());
+  showErrorLines(console, unsaved.front().failure);
+  std::string names;
+  for (const UnsavedRobot& robot : unsaved) {
+    names += (names.empty() ? "" : ", ") + workspaceFileName(robot.robot);
+  }
+  console.printText("NOT SAVED: " + names, Then::NewLine);
   console.printText("QUIT WITHOUT SAVING? (Y/N)", Then::NewLine);
   const KeyText key = console.waitKey();
   if (key != U"Y" && key != U"y") return std::nullopt;
   std::string message = "quit without saving; not saved:";
-  for (const ErrorCode& failure : failures) {
-    message += (&failure == &failures.front() ? " " : "; ") + failure.file() + " (error " +
-               std::to_string(failure.code()) + ", " + std::string(errorMeaning(failure.code())) +
-               ")";
+  for (const UnsavedRobot& robot : unsaved) {
+    message += (&robot == &unsaved.front() ? " " : "; ") + workspaceFileName(robot.robot) +
+               " (error " + std::to_string(robot.failure.code()) + ", " +
+               std::string(errorMeaning(robot.failure.code())) + ")";
   }
   return RunOutcome{1, message};
 }
@@ -177,34 +203,49 @@ std::string noticeReason(const ErrorCode& refusal) {
   return " (" + inAsciiCapitals(std::string(refusal.meaning())) + ")";
 }
 
-// The notice of row 25 for a workspace that a quit could not save, or empty. A file that
-// holds its robot as a quit writes it is written only once the robot changes: the notice
-// then says that changes cannot be saved. A file in another layout is rewritten by any
-// quit, which would fail on it: that is said first.
+// The notice of row 25 for a workspace that a quit could not save, or empty. A quit writes
+// a robot's file only once the robot changes: the notice says that changes cannot be saved.
 std::string unsavableNotice(const RobotWorkspace& workspace) {
   const std::vector<UnsavableWorkspaceFile> unsavable = findUnsavableWorkspaceFiles(workspace);
-  for (const UnsavableWorkspaceFile& file : unsavable) {
-    if (workspaceFileIsCurrent(workspace, file.robot)) continue;
-    return "READ-ONLY WORKSPACE: QUIT CANNOT SAVE " + file.refusal.file() +
-           noticeReason(file.refusal);
-  }
   if (unsavable.empty()) return {};
   const ErrorCode& refusal = unsavable.front().refusal;
   return "READ-ONLY: CHANGES TO " + refusal.file() + " CANNOT BE SAVED" + noticeReason(refusal);
 }
 
+// The notice of row 25 for the first workspace file that holds a merge conflict, or empty:
+// the robot read from it is shifted, and a change to it would be saved over both sides.
+std::string conflictNotice(const RobotWorkspace& workspace) {
+  for (int n = 1; n <= workspace.robotCount; ++n) {
+    if (!fileHoldsMergeConflict(workspaceFileName(n))) continue;
+    return workspaceFileName(n) + " HOLDS A MERGE CONFLICT: RESOLVE IT BEFORE YOU CHANGE ROBOT " +
+           std::to_string(n);
+  }
+  return {};
+}
+
 // What a start has to tell on row 25 of the menu: its notices one after another, each until
-// the next command, then the one that stays (a workspace that cannot be saved). The run
-// tells those it never showed (it ended first) on standard error at its end, with what it
-// left alone: every notice is told once, none dropped.
+// the next command, then those that stay (a merge conflict, a workspace that cannot be
+// saved), in turn from command to command. The run tells the notices it never showed (it
+// ended first) on standard error at its end, with what it left alone: every notice is told,
+// none dropped.
 struct StartNotices {
-  std::deque<std::string> once;  // as said on standard error; row 25 shows them in capitals
-  std::string standing;          // in capitals already; empty for none
+  std::deque<std::string> once;       // as said on standard error; row 25 shows them in capitals
+  std::vector<std::string> standing;  // in capitals already
   std::vector<std::string>& untold;
+  std::size_t turn = 0;  // commands run since the last notice that does not stay
 
   // The notice of the menu now, in the row's form.
   std::string shownNow() const {
-    return once.empty() ? standing : escapeControls(inAsciiCapitals(once.front()));
+    if (!once.empty()) return escapeControls(inAsciiCapitals(once.front()));
+    return standing.empty() ? std::string() : standing[turn % standing.size()];
+  }
+  // A command has run: the next notice is due.
+  void advance() {
+    if (!once.empty()) {
+      once.pop_front();
+    } else {
+      ++turn;
+    }
   }
   ~StartNotices() {
     for (std::string& line : once) untold.push_back(std::move(line));
@@ -216,8 +257,9 @@ RunOutcome mainMenu(Session& session, StartNotices& notices) {
   for (;;) {
     const MenuChoice& choice =
         MenuChoices[askMenuChoice(session.console, notices.shownNow()) - 1];
-    if (!notices.once.empty()) notices.once.pop_front();
+    notices.advance();
     const RobotWorkspace before = session.workspace;
+    const EditHistory editsBefore = session.edits;
     try {
       if (choice.command == nullptr) {
         if (std::optional<RunOutcome> outcome = quitEditor(session, saved)) return *outcome;
@@ -225,10 +267,13 @@ RunOutcome mainMenu(Session& session, StartNotices& notices) {
         continue;
       }
       choice.command(session);
+      if (!choice.recordsItsChanges) {
+        recordCommand(session.edits, before, session.workspace, commandName(choice));
+      }
     } catch (const ErrorCode& failure) {
-      recoverFromError(session, failure, before);
+      recoverFromError(session, failure, before, editsBefore);
     } catch (const std::bad_alloc&) {
-      recoverFromError(session, ErrorCode(error::OutOfMemory), before);
+      recoverFromError(session, ErrorCode(error::OutOfMemory), before, editsBefore);
     }
   }
 }
@@ -273,7 +318,10 @@ RunOutcome startUp(Console& console, VersionKeeper* versions) {
   } catch (const std::bad_alloc&) {
     return errorTrap(console, ErrorCode(error::OutOfMemory));
   }
-  notices.standing = unsavableNotice(session.workspace);
+  for (std::string notice :
+       {conflictNotice(session.workspace), unsavableNotice(session.workspace)}) {
+    if (!notice.empty()) notices.standing.push_back(std::move(notice));
+  }
   return mainMenu(session, notices);
 }
 

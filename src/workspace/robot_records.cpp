@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "console/files/file_name_lookup.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/number_file_reader.h"
 #include "console/files/same_content.h"
@@ -53,7 +54,10 @@ void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeep
 
 void loadWorkspace(RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
-  for (int n = 1; n <= count; ++n) workspace.robot(n) = readRobotFile(workspaceFileName(n));
+  for (int n = 1; n <= count; ++n) {
+    workspace.robot(n) = readRobotFile(workspaceFileName(n));
+    workspace.robotsAsRead[n - 1] = workspace.robot(n);
+  }
 }
 
 namespace {
@@ -66,32 +70,42 @@ struct PendingSave {
 
 // Runs one step of robot n's save; a failure joins the list under n.
 template <typename Step>
-void tryStep(int n, std::vector<std::pair<int, ErrorCode>>& failures, Step step) {
+void tryStep(int n, std::vector<WorkspaceSaveFailure>& failures, Step step) {
   try {
     step();
   } catch (const ErrorCode& failure) {
-    failures.emplace_back(n, failure);
+    failures.push_back({{n}, failure});
   } catch (const std::bad_alloc&) {
-    failures.emplace_back(n, ErrorCode(error::OutOfMemory, workspaceFileName(n)));
+    failures.push_back({{n}, ErrorCode(error::OutOfMemory, workspaceFileName(n))});
   }
+}
+
+// Whether a quit has anything to write for robot n: a changed robot whose file does not
+// hold its record yet, or an unchanged one whose file is gone.
+bool quitWritesRobot(const RobotWorkspace& workspace, int n) {
+  if (!robotChangedSinceStart(workspace, n)) {
+    return !nameIsTaken(workspaceFileName(n), FileAccess::Write);
+  }
+  return !workspaceFileIsCurrent(workspace, n);
 }
 
 }  // namespace
 
 // In two rounds, so that a quit flushes each folder once instead of after every file: first
-// every changed file's new content is collected and its old bytes kept as a version, and
-// the versions' folder is flushed; only then is each file replaced (its new content flushed
+// every file's new content is collected and its old bytes kept as a version, and the
+// versions' folder is flushed; only then is each file replaced (its new content flushed
 // before its rename), and the workspace folder flushed once after the last rename. After a
 // power loss at any moment each file holds its old bytes or its new ones, and every file
-// that holds new ones has its old ones among the versions.
-std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
-                                              VersionKeeper* versions) {
-  std::vector<std::pair<int, ErrorCode>> failures;
+// that holds new ones has its old ones among the versions. A failure of that last flush
+// may cost every file renamed before it.
+std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
+                                                         VersionKeeper* versions) {
+  std::vector<WorkspaceSaveFailure> failures;
   FolderSyncBatch batch;
   std::vector<PendingSave> pending;
   for (int n = 1; n <= workspace.robotCount; ++n) {
     tryStep(n, failures, [&] {
-      if (workspaceFileIsCurrent(workspace, n)) return;
+      if (!quitWritesRobot(workspace, n)) return;
       NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n), versions);
       writeRobotRecord(writer, workspace.robot(n));
       writer.keepEarlierVersionNow();
@@ -99,25 +113,25 @@ std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
     });
   }
   batch.flush();
-  for (PendingSave& save : pending) tryStep(save.robot, failures, [&] { save.writer.close(); });
-  for (const FolderSyncFailure& failure : batch.flush()) {
-    const auto robot = std::find_if(pending.begin(), pending.end(), [&](const PendingSave& save) {
-      return workspaceFileName(save.robot) == failure.file;
-    });
-    failures.emplace_back(robot == pending.end() ? workspace.robotCount + 1 : robot->robot,
-                          ErrorCode(errorCodeFromErrno(failure.errnoValue, FileAccess::Write),
-                                    failure.file));
+  std::vector<int> saving;
+  for (PendingSave& save : pending) {
+    tryStep(save.robot, failures, [&] { save.writer.close(); });
+    saving.push_back(save.robot);
   }
-  std::stable_sort(failures.begin(), failures.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<ErrorCode> inOrder;
-  for (auto& [robot, failure] : failures) inOrder.push_back(std::move(failure));
-  return inOrder;
+  // Only the renames of this round are noted for the flush: with none, nothing is.
+  for (const FolderSyncFailure& failure : batch.flush()) {
+    failures.push_back(
+        {saving, ErrorCode(errorCodeFromErrno(failure.errnoValue, FileAccess::Write), failure.file)});
+  }
+  std::stable_sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) {
+    return a.robots.front() < b.robots.front();
+  });
+  return failures;
 }
 
 void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions) {
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace, versions);
-  if (!failures.empty()) throw failures.front();
+  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, versions);
+  if (!failures.empty()) throw failures.front().failure;
 }
 
 bool workspaceFileIsCurrent(const RobotWorkspace& workspace, int n) {

@@ -45,16 +45,28 @@ Robot readRobotFile(const std::string& fileName);
 void writeRobotFile(const std::string& fileName, const Robot& robot,
                     VersionKeeper* versions = nullptr);
 
-// Reads robots 1 to workspace.robotCount from their workspace files.
+// Reads robots 1 to workspace.robotCount from their workspace files, and keeps each as
+// read in workspace.robotsAsRead.
 void loadWorkspace(RobotWorkspace& workspace);
-// Writes robots 1 to workspace.robotCount to their workspace files, one after another;
-// each file is replaced whole or not at all. A file that holds the robot's record already,
-// byte for byte, is left as it is: not written, so neither its time nor its history moves,
-// and a file the program may not write is no failure when nothing in it would change. A
-// file that fails leaves the others to be written still: the failures come back in order
-// (an allocation failure is error 7).
-std::vector<ErrorCode> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
-                                              VersionKeeper* versions = nullptr);
+
+// A failure of a quit and the robots it may have cost: the one robot whose file the step was
+// saving, or every robot whose file a folder flush was to make last.
+struct WorkspaceSaveFailure {
+  std::vector<int> robots;
+  ErrorCode failure;
+};
+
+// Writes the robots 1 to workspace.robotCount that changed since start to their workspace
+// files, one after another; each file is replaced whole or not at all. A robot equal to
+// what its file gave at start leaves that file as it is on disk now (another layout,
+// notes, a merge conflict, an edit made outside since the start); only a file that has gone
+// missing is made again. A changed robot's file that holds its record already, byte for
+// byte, is left as it is too: not written, so neither its time nor its history moves, and
+// a file the program may not write is no failure when nothing in it would change. A file
+// that fails leaves the others to be written still: the failures come back in robot order,
+// each with the robots it may have cost (an allocation failure is error 7).
+std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
+                                                         VersionKeeper* versions = nullptr);
 // The same, raising the first failure once every file has been tried.
 void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions = nullptr);
 // Whether robot n's workspace file holds its record as a quit would write it now.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 using InstructionCode = std::int16_t;
 
@@ -39,11 +40,20 @@ struct RobotWorkspace {
   // Robots 1 to robotCount are loaded, shown, edited and saved; set once at start.
   int robotCount = 0;
   std::array<Robot, RobotCapacity> robots{};
+  // Each robot as it was read from its workspace file at start (loadWorkspace); none for a
+  // robot no file gave. A robot still equal to it is unchanged: a quit leaves its file as
+  // it is on disk, whatever that holds.
+  std::array<std::optional<Robot>, RobotCapacity> robotsAsRead{};
 
   // n from 1 to robotCount.
   Robot& robot(int n) { return robots[n - 1]; }
   const Robot& robot(int n) const { return robots[n - 1]; }
 };
+
+// Whether robot n differs from what its workspace file gave at start.
+inline bool robotChangedSinceStart(const RobotWorkspace& workspace, int n) {
+  return workspace.robotsAsRead[n - 1] != workspace.robot(n);
+}
 
 // Every cell 0 but 61, 53, 7 on row 1 and 17, 1 on row 2.
 extern const RobotProgram DefaultProgram;

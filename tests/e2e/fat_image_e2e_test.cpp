@@ -56,14 +56,16 @@ class FatImageEditor : public E2eTest {
     E2eTest::TearDown();
   }
 
-  // The default robot with its values on one line: the quit's record is longer.
+  // The default robot's hardware behind an empty program, all on one line: once choice 1
+  // restored the default program, the quit's record is longer.
   static std::string shortRecord() {
     std::string text;
-    for (const char c : defaultRobotRecord()) {
-      if (c == '\r') text += ',';
-      if (c != '\r' && c != '\n') text += c;
-    }
-    return text.substr(0, text.size() - 1);
+    for (int cell = 0; cell < 144; ++cell) text += "0,";
+    return text + "2,1,3,3,100";
+  }
+  static void changeBothRobots(EditorProcess& editor) {
+    restoreDefaultProgram(editor, 1);
+    restoreDefaultProgram(editor, 2);
   }
 
   EditorProcess& startAsUser() {
@@ -86,7 +88,7 @@ class FatImageEditor : public E2eTest {
 
 TEST_F(FatImageEditor, AQuitSavesRobotsThatGrow) {
   EditorProcess& editor = startAsUser();
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  changeBothRobots(editor);
   editor.typeLine("13");
   EXPECT_EQ(editor.waitForExit(), 0) << editor.stderrText();
   EXPECT_EQ(readAll(workspace_ / "ZARVDAT1.DAT"), defaultRobotRecord());
@@ -97,7 +99,7 @@ TEST_F(FatImageEditor, AQuitSavesRobotsThatGrow) {
 // file is whole at each step.
 TEST_F(FatImageEditor, AKilledQuitComesBackWhole) {
   EditorProcess& editor = startAsUser();
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  changeBothRobots(editor);
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ::inotify_add_watch(watch, workspace_.c_str(), IN_CREATE);
   editor.typeLine("13");
@@ -113,7 +115,7 @@ TEST_F(FatImageEditor, AKilledQuitComesBackWhole) {
     EXPECT_TRUE(bytes == shortRecord() || bytes == defaultRobotRecord()) << name << ":\n" << bytes;
   }
   EditorProcess& next = startAsUser();
-  ASSERT_TRUE(next.waitForRow(ChoiceRow, "CHOICE?"));
+  changeBothRobots(next);
   next.typeLine("13");
   EXPECT_EQ(next.waitForExit(), 0) << next.stderrText();
   EXPECT_EQ(readAll(workspace_ / "ZARVDAT1.DAT"), defaultRobotRecord());

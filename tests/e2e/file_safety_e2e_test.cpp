@@ -145,10 +145,12 @@ TEST_F(FileSafety, AHugeFileIsRefusedAtItsFirstItem) {
 // The workspace file has a second name: the quit rewrites the one file both names show.
 TEST_F(FileSafety, AWorkspaceFileWithASecondNameKeepsItAtQuit) {
   writeMaxFile("1");
-  // The first two values on one line, so that the rewrite shows.
-  writeFile("ZARVDAT1.DAT", "61,17\r\n" + defaultRobotRecord().substr(8));
+  // The first two cells empty and on one line: choice 1 changes the robot, and the rewrite
+  // shows.
+  writeFile("ZARVDAT1.DAT", "0,0\r\n" + defaultRobotRecord().substr(8));
   std::filesystem::create_hard_link(folder() / "ZARVDAT1.DAT", folder() / "BACKUP.DAT");
   EditorProcess& editor = startEditor();
+  restoreDefaultProgram(editor, 1);
   quit(editor);
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
   EXPECT_EQ(readFile("BACKUP.DAT"), defaultRobotRecord());
@@ -214,7 +216,8 @@ class AsUser : public FileSafety {
     std::string text;
     for (const char c : record) text += c == '\r' ? ',' : c == '\n' ? ' ' : c;
     while (!text.empty() && (text.back() == ',' || text.back() == ' ')) text.pop_back();
-    return text;
+    // Cell (1, 1) empty, so that choice 1 changes the robot.
+    return "0" + text.substr(2);
   }
 
   std::filesystem::path state_;
@@ -265,7 +268,8 @@ TEST_F(AsUser, AKillOrATerminateDuringAnInPlaceQuitLeavesWholeFiles) {
     }
     handOverWorkspace();
     EditorProcess& editor = startEditorAsUser(stateHome());
-    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    restoreDefaultProgram(editor, 1);
+    restoreDefaultProgram(editor, 2);
     NewFileWatch watch(folder());
     editor.typeLine("13");
     editor.readOutput(milliseconds(0));
@@ -284,6 +288,8 @@ TEST_F(AsUser, AKillOrATerminateDuringAnInPlaceQuitLeavesWholeFiles) {
       EXPECT_EQ(readFile(std::string("COPY") + name), bytes);
     }
     EXPECT_EQ(journalsLeft(), 0);
+    restoreDefaultProgram(next, 1);
+    restoreDefaultProgram(next, 2);
     next.typeLine("13");
     EXPECT_EQ(next.waitForExit(), 0);
     EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
@@ -329,10 +335,10 @@ TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
   };
   const Case cases[] = {
       {"another user's workspace", false,
-       "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT1.DAT (PERMISSION DENIED)",
+       "READ-ONLY: CHANGES TO ZARVDAT1.DAT CANNOT BE SAVED (PERMISSION DENIED)",
        "ZARVDAT1.DAT (error 70, permission denied); ZARVDAT2.DAT (error 70, permission denied)"},
       {"one robot file of another user", true,
-       "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PERMISSION DENIED)",
+       "READ-ONLY: CHANGES TO ZARVDAT2.DAT CANNOT BE SAVED (PERMISSION DENIED)",
        "ZARVDAT2.DAT (error 70, permission denied)"},
   };
   if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to own the files";
@@ -341,7 +347,8 @@ TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
     std::filesystem::remove_all(folder());
     std::filesystem::create_directory(folder());
     writeMaxFile("2");
-    const std::string layout = "61,17" + defaultRobotRecord().substr(7);
+    // Cell (1, 1) empty, so that choice 1 changes the robot.
+    const std::string layout = "0,17" + defaultRobotRecord().substr(7);
     for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) writeFile(name, layout);
     if (c.ownWorkspace) {
       handOverWorkspace();
@@ -350,6 +357,8 @@ TEST_F(AsUser, AWorkspaceThatCannotBeSavedIsNamedAndTheQuitAsks) {
     EditorProcess& editor = startEditorAsUser(stateHome());
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     EXPECT_TRUE(editor.waitForRow(25, c.notice));
+    restoreDefaultProgram(editor, 1);
+    restoreDefaultProgram(editor, 2);
     editor.typeLine("13");
     ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
     EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 70");

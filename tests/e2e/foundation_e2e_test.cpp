@@ -118,21 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedChoice{"abc", {"CHOICE? abc", "", "Redo from start", "CHOICE?"},
                                     ChoiceRow + 3}));
 
-TEST_F(Foundation, QuitRewritesEveryRobotFileOneValuePerLine) {
+// A quit writes a changed robot one value per line and leaves the file of a robot nobody
+// changed as it is, a 150th value and all.
+TEST_F(Foundation, QuitWritesAChangedRobotOneValuePerLineAndLeavesTheOthers) {
   writeMaxFile("2");
   const std::vector<int> first = unusualRobot(1);
-  const std::vector<int> second = unusualRobot(2);
   writeFile("ZARVDAT1.DAT", severalValuesPerLine(first));
-  writeFile("ZARVDAT2.DAT", severalValuesPerLine(second) + "999\r\n");  // a 150th value
+  const std::string second = severalValuesPerLine(unusualRobot(2)) + "999\r\n";  // a 150th value
+  writeFile("ZARVDAT2.DAT", second);
   const std::string beyondTheCount = severalValuesPerLine(unusualRobot(3));
   writeFile("ZARVDAT3.DAT", beyondTheCount);
 
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  restoreDefaultProgram(editor, 1);
   quit(editor);
 
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(first));
-  EXPECT_EQ(readFile("ZARVDAT2.DAT"), recordText(second));
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(withDefaultProgram(first)));
+  EXPECT_EQ(readFile("ZARVDAT2.DAT"), second);
   EXPECT_EQ(readFile("ZARVDAT3.DAT"), beyondTheCount);
   EXPECT_EQ(readFile("ZRVMAX.DAT"), "2\r\n");
   EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut).size(), 4u)
@@ -151,17 +153,18 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
   EditorProcess& editor = startEditor();
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  for (int n = 1; n <= 3; ++n) restoreDefaultProgram(editor, n);
   editor.typeLine("13");
-  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 4, "QUIT WITHOUT SAVING? (Y/N)"));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 5, "QUIT WITHOUT SAVING? (Y/N)"));
   EXPECT_EQ(editor.row(ChoiceRow + 1), "AN ERROR OCCURRED.");
   EXPECT_EQ(editor.row(ChoiceRow + 2), "ERROR CODE: 75");
   EXPECT_EQ(editor.row(ChoiceRow + 3), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
+  EXPECT_EQ(editor.row(ChoiceRow + 4), "NOT SAVED: ZARVDAT2.DAT");
   EXPECT_TRUE(editor.waitUntil([&] { return editor.bells() == 1; }, "one bell"));
   // Robots 1 and 3 are saved whole; the read-only file is untouched.
-  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(unusualRobot(1)));
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordText(withDefaultProgram(unusualRobot(1))));
   EXPECT_EQ(readFile("ZARVDAT2.DAT"), layouts[1]);
-  EXPECT_EQ(readFile("ZARVDAT3.DAT"), recordText(unusualRobot(3)));
+  EXPECT_EQ(readFile("ZARVDAT3.DAT"), recordText(withDefaultProgram(unusualRobot(3))));
 
   editor.typeChar(U'n');
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
@@ -170,7 +173,9 @@ TEST_F(Foundation, AQuitThatMeetsAReadOnlyFileKeepsTheSessionAndCanBeRepeated) {
                                std::filesystem::perm_options::add);
   quit(editor);
   for (int n = 1; n <= 3; ++n) {
-    EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"), recordText(unusualRobot(n))) << n;
+    EXPECT_EQ(readFile("ZARVDAT" + std::to_string(n) + ".DAT"),
+              recordText(withDefaultProgram(unusualRobot(n))))
+        << n;
   }
   EXPECT_EQ(folderContents(folder(), KeptVersions::LeftOut).size(), 4u)
       << "a file was left behind";

@@ -675,6 +675,24 @@ void quit(EditorProcess& editor, int promptRow) {
   EXPECT_EQ(editor.waitForExit(), 0);
 }
 
+void restoreDefaultProgram(EditorProcess& editor, int n) {
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("1");
+  ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
+  editor.typeLine(std::to_string(n));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow + 1, ""));
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+}
+
+std::vector<int> withDefaultProgram(std::vector<int> values) {
+  std::fill(values.begin(), values.begin() + 144, 0);
+  // Items of cells (1, 1), (1, 2), (2, 1), (2, 2) and (3, 1), column by column.
+  for (const auto& [item, code] : {std::pair{1, 61}, {2, 17}, {10, 53}, {11, 1}, {19, 7}}) {
+    values[static_cast<std::size_t>(item - 1)] = code;
+  }
+  return values;
+}
+
 EditorProcess& E2eTest::startSecondEditor(const std::vector<std::string>& args) {
   secondEditor_.reset();
   ++editorRuns_;

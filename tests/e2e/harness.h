@@ -231,6 +231,14 @@ std::map<std::string, std::string> folderContents(const std::filesystem::path& f
 // answer was refused), types 13 and expects exit status 0.
 void quit(EditorProcess& editor, int promptRow = ChoiceRow);
 
+// Restores the default program to robot n with choice 1, from the menu back to the menu:
+// the robot then differs from its file (unless it held the default program already), and
+// a quit writes it.
+void restoreDefaultProgram(EditorProcess& editor, int n);
+// The 149 values of a robot record with the default program in place of the 144 cells, as
+// choice 1 leaves a robot.
+std::vector<int> withDefaultProgram(std::vector<int> values);
+
 // Names the sanitizer report in text ("runtime error:", "AddressSanitizer",
 // "LeakSanitizer"), or returns an empty string.
 std::string sanitizerReportIn(std::string_view text);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/curses/terminal_strings.h"
+#include "console/text/ending_signals.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ constexpr std::size_t MaxHeldKeys = 4096;
 // Input is read in pieces of up to this many bytes.
 constexpr std::size_t ReadChunk = 4096;
 
-// Signals after which the process ends with the default action, once the terminal is back.
-constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// After an ending signal (console/text/ending_signals.h) the process ends with the default
+// action, once the terminal is back.
 // Crashes: the terminal comes back, then whatever handled them before (the default action,
 // or a sanitizer's report) takes over.
 constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -67,6 +68,8 @@ constexpr std::string_view AltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view AltSendsEscapeBack = "\x1b[?1036r";
 // The cursor of the PC screen: a blinking underline, shape 3 of the cursor style sequence.
 constexpr int BlinkingUnderline = 3;
+// PC colours from 16 on blink.
+constexpr std::uint8_t BlinkingColors = 16;
 
 // Ctrl+Z, which raw mode delivers as a key instead of stopping the job.
 const KeyText CtrlZKey(1, U'\x1a');
@@ -185,6 +188,12 @@ std::string forTheOuterTerminal(std::string_view sequence) {
   return {};
 }
 
+// The PC's cursor shape where the terminal can set it and set it back; empty elsewhere.
+std::string cursorShape() {
+  if (terminalString(TerminalCapability::CursorStyleReset).empty()) return {};
+  return terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
+}
+
 // What taking the terminal sends: the full screen, the character sets as the writer
 // expects them (the normal one in use), the whole window scrolling and insert mode off,
 // whatever an earlier program left; then the Alt setting where the terminal is of xterm's
@@ -196,11 +205,10 @@ void prepareTakeOver(int rows) {
   takeOverSequence += terminalString(TerminalCapability::ExitInsertMode);
   takeOverSequence += forTheOuterTerminal(AltSendsEscapeOn);
   giveBackExtras = forTheOuterTerminal(AltSendsEscapeBack);
-  const std::string shapeReset = terminalString(TerminalCapability::CursorStyleReset);
-  const std::string shape = terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
-  if (!shapeReset.empty() && !shape.empty()) {
+  const std::string shape = cursorShape();
+  if (!shape.empty()) {
     takeOverSequence += shape;
-    giveBackExtras += shapeReset;
+    giveBackExtras += terminalString(TerminalCapability::CursorStyleReset);
   }
 }
 
@@ -467,6 +475,7 @@ CursesTerminal::CursesTerminal() {
   }
   TerminalControls controls = terminalControls();
   if (!utf8Input_) controls.characterBytes = localeBytes;
+  controls.cursorShape = cursorShape();
   writer_ = std::make_unique<ScreenWriter>(std::move(controls));
   installHandlers();
   jobControl_ = stopHandlerInstalled;
@@ -565,7 +574,12 @@ void CursesTerminal::present(const TextScreen& screen) {
   }
 }
 
-void CursesTerminal::send(const Frame& frame) { writeAll(writer_->update(frame)); }
+// A signal that ends the program waits until the frame is out whole, so that the reset its
+// handler sends never lands inside an escape sequence.
+void CursesTerminal::send(const Frame& frame) {
+  const EndingSignalsHeld held;
+  writeAll(writer_->update(frame));
+}
 
 // The window: the PC screen at the top left (its rows that fit), grey blanks around it,
 // the key panel right of it where there is room.
@@ -583,6 +597,9 @@ void CursesTerminal::draw() {
   frame.cursorVisible = wanted_ != nullptr && cursorVisible_ && cursorRow_ <= rows_;
   frame.cursorRow = cursorRow_;
   frame.cursorColumn = cursorColumn_;
+  // A terminal that cannot hide its cursor shows it all the same: on the grid's blinking
+  // cursor cell it marks the place the user works on rather than standing apart.
+  if (!frame.cursorVisible) parkOnBlinkingCell(frame);
   send(frame);
 }
 
@@ -617,6 +634,18 @@ std::vector<std::string> sizeNoticeLines(int width, int columns, int rows) {
 }
 
 }  // namespace
+
+void CursesTerminal::parkOnBlinkingCell(Frame& frame) const {
+  const int rows = std::min(frame.rows, TextScreen::Rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      if (frame.at(row, column).color < BlinkingColors) continue;
+      frame.cursorRow = row;
+      frame.cursorColumn = column;
+      return;
+    }
+  }
+}
 
 void CursesTerminal::showSizeNotice() {
   if (rows_ <= 0 || columns_ <= 0) return;

@@ -53,6 +53,14 @@ std::string resolveFileName(const std::string& name, FileAccess access) {
   return firstMatchIgnoringCase(name, currentFolderNames(access));
 }
 
+bool nameIsTaken(const std::string& name, FileAccess access) {
+  const std::string found = resolveFileName(name, access);
+  struct stat info;
+  if (fileSystemCalls().lstat(found.c_str(), &info) == 0) return true;
+  if (errno == ENOENT) return false;
+  raiseFromErrno(errno, access, found);
+}
+
 FolderNameIndex indexCurrentFolder(FileAccess access) { return {currentFolderNames(access)}; }
 
 std::string resolveFileName(const std::string& name, const FolderNameIndex& index) {

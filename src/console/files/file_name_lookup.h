@@ -14,6 +14,11 @@
 // mapped as for the access.
 std::string resolveFileName(const std::string& name, FileAccess access = FileAccess::Read);
 
+// Whether anything of this name is in the current folder, in any letter case. Only a name
+// plainly not there is missing: a folder or a status that cannot be read raises its error,
+// mapped as for the access, so that nothing is taken for missing on a guess.
+bool nameIsTaken(const std::string& name, FileAccess access);
+
 // Every name of the current folder, read through the file-call seam. A failing read of the
 // folder raises its error, mapped as for the access: a name guessed from half a listing
 // could be the wrong file.

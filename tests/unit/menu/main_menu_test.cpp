@@ -68,14 +68,16 @@ TEST_F(MainMenu, RefusedChoicesRedrawTheMenuWithoutAMessage) {
   EXPECT_EQ(terminal.bells, 0);
 }
 
-TEST_F(MainMenu, QuitRewritesEveryWorkspaceFileAndEndsWithStatus0) {
+// Robot 2 alone changed (the default program restored to it): the quit writes its file in
+// the record's form and leaves robot 1's in its own layout.
+TEST_F(MainMenu, QuitWritesTheChangedRobotsAndEndsWithStatus0) {
   makeWorkspace(2);
-  terminal.type("13\r");
+  terminal.type("1\r2\r13\r");
   const RunOutcome outcome = startUp(console);
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.message, "");
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
-  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), robotFile("4"));
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 11), "61\r\n17\r\n0\r\n");
   EXPECT_EQ(row(15), "CHOICE? 13");
 }
 
@@ -118,22 +120,30 @@ TEST_F(MainMenu, ARobotCountOutsideOneToSixIsRefusedBeforeAnythingShows) {
   }
 }
 
+// The keys that restore the default program to robots 1 to count in turn.
+std::string changeRobots(int count) {
+  std::string keys;
+  for (int n = 1; n <= count; ++n) keys += "1\r" + std::to_string(n) + "\r";
+  return keys;
+}
+
 // A workspace file a quit cannot write is named on row 25 from the start. The quit writes
-// the others, shows the first failure and asks whether to leave without it.
+// the others, shows the first failure and the files not saved, and asks whether to leave.
 TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
   makeWorkspace(3);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
-  terminal.type("13\r");
+  terminal.type(changeRobots(3)).type("13\r");
   EXPECT_THROW(startUp(console), ScriptExhausted);
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(16), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(17).substr(0, 15), "ERROR CODE: 75 ");
   EXPECT_EQ(row(18), "PATH/FILE ACCESS ERROR: ZARVDAT2.DAT");
-  EXPECT_EQ(row(19), "QUIT WITHOUT SAVING? (Y/N)");
-  EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
+  EXPECT_EQ(row(19), "NOT SAVED: ZARVDAT2.DAT");
+  EXPECT_EQ(row(20), "QUIT WITHOUT SAVING? (Y/N)");
+  EXPECT_EQ(row(25), "READ-ONLY: CHANGES TO ZARVDAT2.DAT CANNOT BE SAVED (PATH/FILE ACCESS ERROR)");
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 4), "61\r\n");
   EXPECT_EQ(folder.read("ZARVDAT2.DAT").substr(0, 7), "4,4,4\r\n");
-  EXPECT_EQ(folder.read("ZARVDAT3.DAT"), robotFile("4"));
+  EXPECT_EQ(folder.read("ZARVDAT3.DAT").substr(0, 4), "61\r\n");
 }
 
 // Fails the rename that replaces ZARVDAT1.DAT after the first: the disk has filled up since.
@@ -157,14 +167,14 @@ TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
     FileSystemCallsOverride seam;
     seam.calls().rename = renameFailingOnRobot1Again;
     renamesOfRobot1 = 0;
-    terminal.type("13\rn").type("13\ry");
+    terminal.type(changeRobots(2)).type("13\rn").type("13\ry");
     outcome = startUp(console);
   }
   EXPECT_EQ(renamesOfRobot1, 1) << "the second quit rewrote a file that holds its robot";
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.message,
             "quit without saving; not saved: ZARVDAT2.DAT (error 75, path/file access error)");
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 4), "61\r\n");
 }
 
 TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
@@ -172,7 +182,7 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
     SCOPED_TRACE(key);
     makeWorkspace(2);
     ASSERT_EQ(chmod("ZARVDAT1.DAT", 0444), 0);
-    terminal.type("13\r").type(key);
+    terminal.type(changeRobots(2)).type("13\r").type(key);
     const RunOutcome outcome = startUp(console);
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.message,
@@ -182,10 +192,10 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
   }
   makeWorkspace(2);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
-  terminal.type("13\rn");
+  terminal.type(changeRobots(2)).type("13\rn");
   EXPECT_THROW(startUp(console), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
-  EXPECT_EQ(row(25), "READ-ONLY WORKSPACE: QUIT CANNOT SAVE ZARVDAT2.DAT (PATH/FILE ACCESS ERROR)");
+  EXPECT_EQ(row(25), "READ-ONLY: CHANGES TO ZARVDAT2.DAT CANNOT BE SAVED (PATH/FILE ACCESS ERROR)");
 }
 
 // A workspace that may only be read, whose files hold their robots as a quit writes them:
@@ -238,8 +248,8 @@ TEST_F(MainMenu, AnAllocationFailureIsError7AndTheSessionGoesOn) {
     bool backAtTheMenu;
   } cases[] = {{"2\r1\rX\r", "PRESS ANY KEY TO CONTINUE:", false},
                {"2\r1\rX\rk", "CHOICE?", true},
-               {"13\r", "QUIT WITHOUT SAVING? (Y/N)", false},
-               {"13\rn", "CHOICE?", true}};
+               {"1\r1\r13\r", "QUIT WITHOUT SAVING? (Y/N)", false},
+               {"1\r1\r13\rn", "CHOICE?", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     makeWorkspace(1);

@@ -133,10 +133,11 @@ TEST_F(QuitSyncs, AWorkspaceFolderThatCannotBeFlushedFailsTheQuit) {
     }
     return systemFileCalls().fsync(fd);
   };
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace, &versions);
+  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, &versions);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures.front().code(), error::DeviceIoError);
-  EXPECT_EQ(failures.front().file(), "ZARVDAT1.DAT");
+  EXPECT_EQ(failures.front().failure.code(), error::DeviceIoError);
+  // The flush was to make every rename last: it counts against all six robots.
+  EXPECT_EQ(failures.front().robots, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace

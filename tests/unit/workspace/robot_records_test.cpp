@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,9 +102,15 @@ TEST(Workspace, OnlyRobotsUpToTheCountAreReadAndWrittenWhateverTheLayout) {
   EXPECT_EQ(workspace.robot(1).program.at(16, 9), 5);
   EXPECT_EQ(workspace.robot(1).hardware.armor, 5);
   EXPECT_EQ(workspace.robot(2).hardware.armor, 7);
+  // Unchanged, each file stays in its layout; changed, it is written in the record's form.
   saveWorkspace(workspace);
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("5", 149));
-  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("7", 149));
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), several);
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), linefeeds);
+  workspace.robot(1).hardware.armor = 6;
+  workspace.robot(2).hardware.armor = 8;
+  saveWorkspace(workspace);
+  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("5", 148) + "6\r\n");
+  EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("7", 148) + "8\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT"), "not a robot");
 }
 
@@ -150,11 +157,13 @@ ino_t inodeOf(const std::string& name) {
   return info.st_ino;
 }
 
-// A quit compares each robot with its file as the file is on disk at that moment, not with
-// what was read at start: a file that holds the record already keeps its inode (no rename,
-// no new time), and every other is written in the record's form.
-TEST(Workspace, AQuitWritesOnlyTheFilesWhoseBytesWouldChangeOnDiskNow) {
+// A quit leaves the file of a robot nobody changed as it is on disk now, whatever it holds,
+// and makes it again only when it is gone. A changed robot is compared with its file as the
+// file is on disk at that moment: a file that holds the record already keeps its inode (no
+// rename, no new time), and every other is written in the record's form.
+TEST(Workspace, AQuitWritesOnlyChangedRobotsWhoseBytesWouldChangeOnDiskNow) {
   TempFolder folder;
+  const std::string record = repeatLine("5", 149);
   struct Case {
     const char* label;
     std::string onDiskAtStart;
@@ -163,12 +172,12 @@ TEST(Workspace, AQuitWritesOnlyTheFilesWhoseBytesWouldChangeOnDiskNow) {
     bool written;
   };
   const Case cases[] = {
-      {"unchanged, in the written form", repeatLine("5", 149), false, nullptr, false},
-      {"robot changed", repeatLine("5", 149), true, nullptr, true},
-      {"unchanged, several values a line", "5,5,5\r\n" + repeatLine("5", 146), false, nullptr,
-       true},
-      {"unchanged robot, file changed since", repeatLine("5", 149), false, "6\r\n", true},
-      {"unchanged, LF line ends", linefeedLines("5", 149), false, nullptr, true},
+      {"unchanged, in the written form", record, false, nullptr, false},
+      {"robot changed", record, true, nullptr, true},
+      {"unchanged robot, file changed since", record, false, "6\r\n", false},
+      {"unchanged, LF line ends", linefeedLines("5", 149), false, nullptr, false},
+      {"unchanged, notes after the record", record + "notes\r\n", false, nullptr, false},
+      {"changed robot, file changed since", record, true, "6\r\n", true},
   };
   RobotWorkspace workspace;
   workspace.robotCount = static_cast<int>(std::size(cases));
@@ -177,19 +186,27 @@ TEST(Workspace, AQuitWritesOnlyTheFilesWhoseBytesWouldChangeOnDiskNow) {
   }
   loadWorkspace(workspace);
   std::vector<ino_t> before;
+  std::vector<std::string> bytesBefore;
   for (int n = 1; n <= workspace.robotCount; ++n) {
     const Case& c = cases[n - 1];
     if (c.robotChanged) workspace.robot(n).hardware.armor = 100;
     if (c.changedOnDiskMeanwhile) folder.write(workspaceFileName(n), c.changedOnDiskMeanwhile);
     before.push_back(inodeOf(workspaceFileName(n)));
+    bytesBefore.push_back(folder.read(workspaceFileName(n)));
   }
   EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
   for (int n = 1; n <= workspace.robotCount; ++n) {
     const Case& c = cases[n - 1];
+    const auto i = static_cast<std::size_t>(n - 1);
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(folder.read(workspaceFileName(n)), robotRecordText(workspace.robot(n)));
-    EXPECT_EQ(inodeOf(workspaceFileName(n)) != before[static_cast<std::size_t>(n - 1)], c.written);
+    EXPECT_EQ(folder.read(workspaceFileName(n)),
+              c.written ? robotRecordText(workspace.robot(n)) : bytesBefore[i]);
+    EXPECT_EQ(inodeOf(workspaceFileName(n)) != before[i], c.written);
   }
+  // A file gone since the start is made again, with the robot as it stands.
+  std::filesystem::remove(workspaceFileName(3));
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  EXPECT_EQ(folder.read(workspaceFileName(3)), robotRecordText(workspace.robot(3)));
 }
 
 // A file the program may not write is no failure of a quit that would not change it.
@@ -205,10 +222,11 @@ TEST(Workspace, AReadOnlyFileThatHoldsItsRobotIsNoFailure) {
   EXPECT_TRUE(workspaceFileIsCurrent(workspace, 1));
   workspace.robot(2).program.at(1, 1) = 3;
   EXPECT_FALSE(workspaceFileIsCurrent(workspace, 2));
-  const std::vector<ErrorCode> failures = saveEveryWorkspaceFile(workspace);
+  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures.front().code(), error::PathFileAccessError);
-  EXPECT_EQ(failures.front().file(), "ZARVDAT2.DAT");
+  EXPECT_EQ(failures.front().failure.code(), error::PathFileAccessError);
+  EXPECT_EQ(failures.front().failure.file(), "ZARVDAT2.DAT");
+  EXPECT_EQ(failures.front().robots, std::vector<int>{2});
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("0", 149));
 }
 
