@@ -1,7 +1,9 @@
 #include "screen_cost.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/text/utf8.h"
 
@@ -147,36 +149,52 @@ const e2e::Cell& penAfter(const ScreenSnapshot& after, const Run& run) {
   return after.at(run.row, run.erases ? run.first : run.last);
 }
 
-// A row that ends in blanks of one plain look: its changed blanks erased rather than
-// written, where that is cheaper.
-void eraseRowEnd(const ScreenSnapshot& after, int row, int columns, std::vector<Run>& runs,
-                 std::size_t rowStart) {
+// Blanks of one plain look at the end of a row, from first on, that one erase (CSI K)
+// could make instead of the runs that reach into them.
+struct RowEnd {
+  int row;
+  int first;
+};
+
+// The row's end of plain blanks where a run of the row reaches into it; nothing otherwise.
+std::optional<RowEnd> erasableEnd(const ScreenSnapshot& after, int row, int columns,
+                                  const std::vector<Run>& runs, std::size_t rowStart) {
   const e2e::Cell& blank = after.at(row, columns);
-  if (blank.ch != U' ' || blank.bold || blank.blink) return;
+  if (blank.ch != U' ' || blank.bold || blank.blink) return std::nullopt;
   int first = columns;
   while (first > 1 && sameLook(after.at(row, first - 1), blank)) --first;
-  int writing = 0;
   for (std::size_t i = rowStart; i < runs.size(); ++i) {
-    const int from = std::max(runs[i].first, first);
-    if (runs[i].last < from) continue;
-    writing += runs[i].last - from + 1 + (runs[i].first >= first ? 3 : 0);
+    if (runs[i].last >= first) return RowEnd{row, first};
   }
-  if (writing == 0 || EraseBytes + 3 >= writing) return;
-  std::vector<Run> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(rowStart));
-  for (std::size_t i = rowStart; i < runs.size(); ++i) {
-    Run run = runs[i];
-    if (run.first >= first) continue;
-    run.last = std::min(run.last, first - 1);
-    kept.push_back(run);
+  return std::nullopt;
+}
+
+// The runs with the row's end erased: the runs of the row cut before it, then the erase.
+std::vector<Run> withErasedEnd(const std::vector<Run>& runs, RowEnd end, int columns) {
+  std::vector<Run> result;
+  bool erased = false;
+  for (const Run& run : runs) {
+    if (run.row == end.row) {
+      if (run.first < end.first) {
+        result.push_back(Run{run.row, run.first, std::min(run.last, end.first - 1)});
+      }
+      continue;
+    }
+    if (!erased && run.row > end.row) {
+      result.push_back(Run{end.row, end.first, columns, true});
+      erased = true;
+    }
+    result.push_back(run);
   }
-  kept.push_back(Run{row, first, columns, true});
-  runs = std::move(kept);
+  if (!erased) result.push_back(Run{end.row, end.first, columns, true});
+  return result;
 }
 
 // The changed cells in runs; the unchanged cells between two runs of a row join them where
-// writing them again costs less than moving over them.
+// writing them again costs less than moving over them. Each row whose end could be erased
+// instead is named in ends.
 std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot& after, int rows,
-                             int columns) {
+                             int columns, std::vector<RowEnd>& ends) {
   std::vector<Run> runs;
   for (int row = 1; row <= rows; ++row) {
     const std::size_t rowStart = runs.size();
@@ -200,20 +218,20 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
       }
       runs.push_back(Run{row, column, column});
     }
-    if (runs.size() > rowStart) eraseRowEnd(after, row, columns, runs, rowStart);
+    if (runs.size() > rowStart) {
+      if (const std::optional<RowEnd> end = erasableEnd(after, row, columns, runs, rowStart)) {
+        ends.push_back(*end);
+      }
+    }
   }
   return runs;
 }
 
-}  // namespace
-
-// The runs in the cheapest order: every order of a few runs, by the set written and the last
-// one (which leaves cursor and pen for the next); row by row for many.
-int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after) {
+// The fewest bytes that write the runs: every order of a few runs, by the set written and
+// the last one (which leaves cursor and pen for the next); row by row for many.
+int orderedRunBytes(const ScreenSnapshot& before, const ScreenSnapshot& after,
+                    const std::vector<Run>& runs) {
   constexpr std::size_t MaxOrdered = 9;
-  const int rows = std::min(before.rows, after.rows);
-  const int columns = std::min(before.columns, after.columns);
-  const std::vector<Run> runs = changedRuns(before, after, rows, columns);
   const std::size_t count = runs.size();
   int inside = 0;
   for (const Run& run : runs) inside += runBytes(after, run);
@@ -256,4 +274,39 @@ int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after
     best = std::min(best, cost[(sets - 1) * count + last] + finalMotion(cursorAfter(after, runs[last])));
   }
   return inside + best;
+}
+
+}  // namespace
+
+// Whether to erase each row's end or write its blanks is decided by this model's own count
+// of the bytes: starting from no erase and from every erase, each row's choice is turned
+// over where that makes the whole update cheaper, and the cheaper of the two plans stands.
+int minimumUpdateBytes(const ScreenSnapshot& before, const ScreenSnapshot& after) {
+  const int rows = std::min(before.rows, after.rows);
+  const int columns = std::min(before.columns, after.columns);
+  std::vector<RowEnd> ends;
+  const std::vector<Run> runs = changedRuns(before, after, rows, columns, ends);
+  auto planBytes = [&](const std::vector<bool>& erased) {
+    std::vector<Run> plan = runs;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      if (erased[i]) plan = withErasedEnd(plan, ends[i], columns);
+    }
+    return orderedRunBytes(before, after, plan);
+  };
+  int best = 1 << 30;
+  for (const bool start : {false, true}) {
+    std::vector<bool> erased(ends.size(), start);
+    int bytes = planBytes(erased);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      erased[i] = !erased[i];
+      const int turned = planBytes(erased);
+      if (turned < bytes) {
+        bytes = turned;
+      } else {
+        erased[i] = !erased[i];
+      }
+    }
+    best = std::min(best, bytes);
+  }
+  return best;
 }

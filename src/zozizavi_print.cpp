@@ -18,7 +18,6 @@
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
-#include "console/text/utf8.h"
 #include "editor/program_view.h"
 #include "tools/robot_diff.h"
 #include "tools/robot_listing.h"
@@ -96,15 +95,6 @@ SourceOptions takeSourceOptions(std::vector<char*>& arguments) {
   return options;
 }
 
-std::string trimmedRow(const TextScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= TextScreen::Columns; ++column) {
-    text += encodeUtf8(screen.cell(row, column).character);
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The grid rows of the view screen, drawn by the view itself: rows 2 to 18, a program row
 // on every second one.
 void printGrid(const RobotProgram& program) {
@@ -112,7 +102,9 @@ void printGrid(const RobotProgram& program) {
   Console console(terminal);
   drawProgramView(console, 1, program);
   for (int row = 2; row <= 2 * ProgramRows; ++row) {
-    std::cout << trimmedRow(console.screen(), row) << "\n";
+    std::string text = console.screen().rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    std::cout << text << "\n";
   }
 }
 

@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codes/instruction_codes.h"
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "console/text/ascii_case.h"
 #include "editor/composer.h"
+#include "editor/program_edits.h"
+#include "session/edit_history.h"
 #include "session/robot_prompt.h"
 #include "session/session.h"
 
@@ -24,6 +29,8 @@ constexpr int TextColor = 7;
 constexpr int DestructColor = 12;
 constexpr int CodeColor = 15;
 constexpr int CursorColor = 30;
+// The cells of a marked block.
+constexpr int BlockColor = 10;
 
 constexpr int ColumnHeaderRow = 5;
 constexpr int DescriptionRow = 23;
@@ -87,7 +94,10 @@ EditMode askEditMode(Console& console) {
   }
 }
 
-void drawScreen(Session& session, int robot) {
+// The colour a cell shows in when the cursor is not on it.
+using CellColors = std::function<int(int x, int y)>;
+
+void drawScreen(Session& session, int robot, const CellColors& colorOf) {
   Console& console = session.console;
   console.clearScreen();
   console.printText("PROGRAM OF ROBOT #", Then::Stay);
@@ -100,7 +110,7 @@ void drawScreen(Session& session, int robot) {
                     Then::NewLine);
   for (int x = 1; x <= ProgramColumns; ++x) {
     for (int y = 1; y <= ProgramRows; ++y) {
-      printCell(session, robot, x, y, CodeColor, Then::NewLine);
+      printCell(session, robot, x, y, colorOf(x, y), Then::NewLine);
       console.locate(ColumnHeaderRow, cellColumn(x));
       printHeader(console, x, Then::Stay);
       if (x == 1) {
@@ -124,6 +134,15 @@ void drawDescription(Console& console, InstructionCode code) {
   console.printText(description.text, Then::NewLine);
 }
 
+// A line of the editor's own on row 23, in place of the description for one key: what a
+// command did, or why it did nothing.
+void drawMessage(Console& console, std::string text) {
+  console.setColor(TextColor);
+  text.resize(DescriptionWidth, ' ');
+  console.locate(DescriptionRow, 1);
+  console.printText(text, Then::NewLine);
+}
+
 // The cursor block becomes keypad digits and letters become capitals; other keys keep
 // their text and so match no command.
 KeyText normalizedKey(KeyText key) {
@@ -137,12 +156,257 @@ KeyText normalizedKey(KeyText key) {
   return key;
 }
 
+// One run of the grid editor: the robot, where the cursor is, and what the editor's own
+// commands keep between keys.
+struct GridRun {
+  Session& session;
+  EditMode mode;
+  int robot;
+  GridCell cursor;
+  // A one-digit code drawn over a longer one would leave the old value's last digit in
+  // the cell's fourth column; the next redraw blanks it.
+  bool padNextRedraw = false;
+  // Shown on row 23 in place of the description after the key that set it.
+  std::optional<std::string> message{};
+  // The cells the jumps followed started from, the latest last.
+  std::vector<GridCell> jumpsFollowed{};
+  // A block is marked from the anchor: while it follows the cursor its other corner is the
+  // cursor cell; once fixed it stays where it is.
+  enum class Mark { None, FollowsCursor, Fixed } mark = Mark::None;
+  GridCell anchor{};
+  CellBlock fixedBlock{};
+  std::optional<CopiedCells> copied{};
+
+  Robot& theRobot() { return session.workspace.robot(robot); }
+  RobotProgram& program() { return theRobot().program; }
+  std::optional<CellBlock> markedBlock() const {
+    if (mark == Mark::None) return std::nullopt;
+    if (mark == Mark::FollowsCursor) return blockBetween(anchor, cursor);
+    return fixedBlock;
+  }
+  int restColor(int x, int y) const {
+    const std::optional<CellBlock> block = markedBlock();
+    return block && blockContains(*block, GridCell{x, y}) ? BlockColor : CodeColor;
+  }
+};
+
+void drawGrid(GridRun& run) {
+  drawScreen(run.session, run.robot, [&run](int x, int y) { return run.restColor(x, y); });
+}
+
+void refuse(GridRun& run, std::string why) {
+  run.session.console.beep();
+  run.message = std::move(why);
+}
+
+// The cursor goes to the cell, as a digit key moves it: the cell it leaves loses its
+// highlight, a block that follows the cursor is drawn again as it now is.
+void moveCursor(GridRun& run, GridCell to) {
+  Console& console = run.session.console;
+  const GridCell from = run.cursor;
+  printCell(run.session, run.robot, from.x, from.y, run.restColor(from.x, from.y), Then::NewLine);
+  const std::optional<CellBlock> before = run.markedBlock();
+  run.cursor = to;
+  if (run.mark == GridRun::Mark::FollowsCursor) {
+    const CellBlock after = *run.markedBlock();
+    const CellBlock both = blockBetween(GridCell{std::min(before->left, after.left),
+                                                 std::min(before->top, after.top)},
+                                        GridCell{std::max(before->right, after.right),
+                                                 std::max(before->bottom, after.bottom)});
+    for (int x = both.left; x <= both.right; ++x) {
+      for (int y = both.top; y <= both.bottom; ++y) {
+        printCell(run.session, run.robot, x, y, run.restColor(x, y), Then::NewLine);
+      }
+    }
+  }
+  printCell(run.session, run.robot, to.x, to.y, CursorColor, Then::NewLine);
+  console.setColor(TextColor);
+}
+
+// The cells move under the cursor: a mark and the jumps followed named cells that no longer
+// hold what they did.
+void forgetCellsNamed(GridRun& run) {
+  run.mark = GridRun::Mark::None;
+  run.jumpsFollowed.clear();
+}
+
+// Whether a change leaves every code in its cell or moves codes to other cells.
+enum class Cells { StayPut, Move };
+
+// A change of the program by one of the editor's commands, one step of the undo history:
+// refused, it rings the bell and says why, and nothing changes; done, the grid is drawn
+// again and row 23 says what was done. Returns whether it was done.
+bool changeProgram(GridRun& run, const std::string& what, Cells cells,
+                   const std::function<std::optional<EditRefusal>(RobotProgram&)>& change) {
+  const Robot before = run.theRobot();
+  if (const std::optional<EditRefusal> refusal = change(run.program())) {
+    refuse(run, refusalText(*refusal));
+    return false;
+  }
+  recordEdit(run.session.edits.of(run.robot), before, run.theRobot(), what);
+  if (cells == Cells::Move) forgetCellsNamed(run);
+  drawGrid(run);
+  run.message = what;
+  return true;
+}
+
+// After an undo or a redo the grid is drawn as the step left it and row 23 names the step.
+void showStepWalked(GridRun& run, const EditStep* step, const char* done, const char* none) {
+  if (step == nullptr) return refuse(run, none);
+  forgetCellsNamed(run);
+  drawGrid(run);
+  run.message = done + step->what;
+}
+
+void undoChange(GridRun& run) {
+  showStepWalked(run, undoEdit(run.session.edits.of(run.robot), run.theRobot()), "UNDONE: ",
+                 "NOTHING TO UNDO");
+}
+
+void redoChange(GridRun& run) {
+  showStepWalked(run, redoEdit(run.session.edits.of(run.robot), run.theRobot()), "REDONE: ",
+                 "NOTHING TO REDO");
+}
+
+void followJump(GridRun& run) {
+  const std::optional<GridCell> target =
+      jumpTarget(run.program().at(run.cursor.x, run.cursor.y));
+  if (!target) return refuse(run, "NO GOTO HERE TO FOLLOW");
+  run.jumpsFollowed.push_back(run.cursor);
+  moveCursor(run, *target);
+}
+
+void goBack(GridRun& run) {
+  if (run.jumpsFollowed.empty()) return refuse(run, "NO JUMP FOLLOWED TO GO BACK ALONG");
+  const GridCell from = run.jumpsFollowed.back();
+  run.jumpsFollowed.pop_back();
+  moveCursor(run, from);
+}
+
+// A row or a column inserted or deleted at the cursor: "ROW 3 INSERTED".
+void changeLine(GridRun& run, const char* line, int at, const char* done,
+                std::optional<EditRefusal> (*change)(RobotProgram&, int)) {
+  changeProgram(run, std::string(line) + " " + std::to_string(at) + " " + done, Cells::Move,
+                [&](RobotProgram& program) { return change(program, at); });
+}
+
+void insertRowHere(GridRun& run) { changeLine(run, "ROW", run.cursor.y, "INSERTED", insertRow); }
+void deleteRowHere(GridRun& run) { changeLine(run, "ROW", run.cursor.y, "DELETED", deleteRow); }
+void insertColumnHere(GridRun& run) {
+  changeLine(run, "COLUMN", run.cursor.x, "INSERTED", insertColumn);
+}
+void deleteColumnHere(GridRun& run) {
+  changeLine(run, "COLUMN", run.cursor.x, "DELETED", deleteColumn);
+}
+
+std::string blockText(const CellBlock& block) {
+  return cellText({block.left, block.top}) + "-" + cellText({block.right, block.bottom});
+}
+
+// M: the first corner, then the other, then no block again.
+void markBlock(GridRun& run) {
+  switch (run.mark) {
+    case GridRun::Mark::None:
+      run.mark = GridRun::Mark::FollowsCursor;
+      run.anchor = run.cursor;
+      run.message = "BLOCK FROM " + cellText(run.cursor) + ": GO TO ITS OTHER CORNER, THEN M";
+      return;
+    case GridRun::Mark::FollowsCursor:
+      run.fixedBlock = *run.markedBlock();
+      run.mark = GridRun::Mark::Fixed;
+      run.message = "BLOCK " + blockText(run.fixedBlock) +
+                    " MARKED: C COPY, X CUT, T MOVE TO THE CURSOR";
+      return;
+    case GridRun::Mark::Fixed:
+      run.mark = GridRun::Mark::None;
+      drawGrid(run);
+      run.message = "BLOCK UNMARKED";
+      return;
+  }
+}
+
+// The block C, X and T work on: a block that follows the cursor stays where it is now.
+std::optional<CellBlock> blockToWorkOn(GridRun& run) {
+  const std::optional<CellBlock> block = run.markedBlock();
+  if (!block) {
+    refuse(run, "NO BLOCK MARKED: M MARKS ITS CORNERS");
+    return std::nullopt;
+  }
+  run.fixedBlock = *block;
+  run.mark = GridRun::Mark::Fixed;
+  return block;
+}
+
+void copyBlock(GridRun& run) {
+  const std::optional<CellBlock> block = blockToWorkOn(run);
+  if (!block) return;
+  run.copied = copyCells(run.program(), *block);
+  run.message = "BLOCK " + blockText(*block) + " COPIED: V PASTES IT AT THE CURSOR";
+}
+
+void cutBlock(GridRun& run) {
+  const std::optional<CellBlock> block = blockToWorkOn(run);
+  if (!block) return;
+  run.copied = copyCells(run.program(), *block);
+  changeProgram(run, "BLOCK " + blockText(*block) + " CUT", Cells::StayPut,
+                [&](RobotProgram& program) {
+    blankCells(program, *block);
+    return std::optional<EditRefusal>();
+  });
+}
+
+void pasteBlock(GridRun& run) {
+  if (!run.copied) return refuse(run, "NOTHING TO PASTE: C OR X COPIES A MARKED BLOCK");
+  const GridCell at = run.cursor;
+  changeProgram(run, "BLOCK PASTED AT " + cellText(at), Cells::StayPut,
+                [&](RobotProgram& program) { return pasteCells(program, *run.copied, at); });
+}
+
+// The block stays marked where it then stands.
+void moveBlock(GridRun& run) {
+  const std::optional<CellBlock> block = blockToWorkOn(run);
+  if (!block) return;
+  const GridCell to = run.cursor;
+  run.fixedBlock = CellBlock{to.x, to.y, to.x + block->right - block->left,
+                             to.y + block->bottom - block->top};
+  const bool moved = changeProgram(
+      run, "BLOCK " + blockText(*block) + " MOVED TO " + cellText(to), Cells::StayPut,
+      [&](RobotProgram& program) { return moveCells(program, *block, to); });
+  if (moved) {
+    run.jumpsFollowed.clear();
+  } else {
+    run.fixedBlock = *block;
+  }
+}
+
+// The editor's commands beyond the keys of the grid itself, by key.
+struct GridCommand {
+  char32_t key;
+  const char* help;
+  void (*run)(GridRun&);
+};
+constexpr GridCommand GridCommands[] = {
+    {U'U', "undo a change", undoChange},
+    {U'R', "redo it", redoChange},
+    {U'J', "follow the GOTO", followJump},
+    {U'B', "back along the jumps", goBack},
+    {U'I', "insert a row", insertRowHere},
+    {U'D', "delete the row", deleteRowHere},
+    {U'N', "insert a column", insertColumnHere},
+    {U'K', "delete the column", deleteColumnHere},
+    {U'M', "mark block corners", markBlock},
+    {U'C', "copy the block", copyBlock},
+    {U'X', "cut the block", cutBlock},
+    {U'V', "paste at the cursor", pasteBlock},
+    {U'T', "move the block here", moveBlock},
+};
+
 // Keypad cells of the panel: a digit and the keys that stand for it, 9 columns each.
 constexpr std::size_t KeypadCellWidth = 9;
 
 // The panel of the grid, from the grid's own key handling: each digit that moves the
 // cursor stands where its step points on the keypad, with the keys that normalizedKey turns
-// into it; then the keys that edit and return.
+// into it; then the keys that edit and return, and the editor's commands.
 KeyPanel gridKeyPanel(EditMode mode) {
   KeyPanel panel{"GRID EDITOR", {{"", "Move the cursor cell:"}}};
   // cells[dy + 1][dx + 1]: the digit whose step is (dx, dy).
@@ -170,6 +434,12 @@ KeyPanel gridKeyPanel(EditMode mode) {
   panel.lines.push_back(
       {keyNames([](const KeyText& key) { return normalizedKey(key) == KeyText(1, ReturnKey); }),
        "back to the menu"});
+  for (const GridCommand& command : GridCommands) {
+    panel.lines.push_back({keyNames([&](const KeyText& key) {
+                             return normalizedKey(key) == KeyText(1, command.key);
+                           }),
+                           command.help});
+  }
   return panel;
 }
 
@@ -189,59 +459,92 @@ InstructionCode askDirectCode(Console& console) {
   }
 }
 
+// The panel of the grid with, under its keys, what the cursor cell has to do with jumps:
+// where its GOTO goes, and which cells jump to it, as many as fit a line each time.
+KeyPanel panelForCell(const KeyPanel& keys, const RobotProgram& program, GridCell cell) {
+  std::vector<std::string> remarks;
+  if (const std::optional<GridCell> target = jumpTarget(program.at(cell.x, cell.y))) {
+    remarks.push_back("jumps to " + cellText(*target));
+  }
+  const std::vector<GridCell> from = cellsJumpingTo(program, cell);
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const std::string item = cellText(from[i]) + (i + 1 < from.size() ? "," : "");
+    if (i == 0) {
+      remarks.push_back("jumped to from " + item);
+    } else if (remarks.back().size() + 1 + item.size() <= static_cast<std::size_t>(KeyPanelWidth)) {
+      remarks.back() += " " + item;
+    } else {
+      remarks.push_back("  " + item);
+    }
+  }
+  if (remarks.empty()) return keys;
+  KeyPanel panel = keys;
+  panel.lines.push_back({"", ""});
+  for (std::string& remark : remarks) panel.lines.push_back({"", std::move(remark)});
+  return panel;
+}
+
+// A code placed by SPACE, typed or composed, is one step of the undo history.
+void placeCode(GridRun& run) {
+  Console& console = run.session.console;
+  const Robot before = run.theRobot();
+  const GridCell cell = run.cursor;
+  InstructionCode code = 0;
+  if (run.mode == EditMode::DirectInput) {
+    code = askDirectCode(console);
+    console.locate(DescriptionRow, 1);
+    console.printText(std::string(PromptClearWidth, ' '), Then::Stay);
+    run.program().at(cell.x, cell.y) = code;
+  } else {
+    code = composeInstruction(run.session, run.robot, cell.x, cell.y);
+  }
+  run.padNextRedraw = code <= 9;
+  recordEdit(run.session.edits.of(run.robot), before, run.theRobot(),
+             "CODE " + std::to_string(run.program().at(cell.x, cell.y)) + " PLACED AT " +
+                 cellText(cell));
+}
+
 }  // namespace
 
 void editProgram(Session& session) {
   Console& console = session.console;
   console.resetTextMode();
   const EditMode mode = askEditMode(console);
-  const int robot = askRobotNumber(session, "FOR WHICH ROBOT");
-  RobotProgram& program = session.workspace.robot(robot).program;
-  drawScreen(session, robot);
+  GridRun run{session, mode, askRobotNumber(session, "FOR WHICH ROBOT"), GridCell{1, 1}};
+  drawScreen(session, run.robot, [](int, int) { return CodeColor; });
   const KeyPanel keys = gridKeyPanel(mode);
-  console.showKeys(keys);
 
-  int x = 1;
-  int y = 1;
-  // A one-digit code drawn over a longer one would leave the old value's last digit in
-  // the cell's fourth column; the next redraw blanks it.
-  bool padNextRedraw = false;
   for (;;) {
-    printCell(session, robot, x, y, CursorColor, Then::Stay);
-    if (padNextRedraw) {
-      padNextRedraw = false;
+    console.showKeys(panelForCell(keys, run.program(), run.cursor));
+    printCell(session, run.robot, run.cursor.x, run.cursor.y, CursorColor, Then::Stay);
+    if (run.padNextRedraw) {
+      run.padNextRedraw = false;
       console.printText(" ", Then::Stay);
     }
-    drawDescription(console, program.at(x, y));
+    if (run.message) {
+      drawMessage(console, *run.message);
+      run.message.reset();
+    } else {
+      drawDescription(console, run.program().at(run.cursor.x, run.cursor.y));
+    }
 
     const KeyText key = normalizedKey(console.waitKey());
     if (key.size() != 1) continue;
     const char32_t c = key[0];
     if (c >= U'0' && c <= U'9') {
-      printCell(session, robot, x, y, CodeColor, Then::NewLine);
       const CursorStep step = DigitSteps[c - U'0'];
-      const int newX = x + step.dx;
-      const int newY = y + step.dy;
+      const GridCell to{run.cursor.x + step.dx, run.cursor.y + step.dy};
       // A move that would leave the grid in either coordinate does not happen at all.
-      if (newX >= 1 && newX <= ProgramColumns && newY >= 1 && newY <= ProgramRows) {
-        x = newX;
-        y = newY;
-      }
-      printCell(session, robot, x, y, CursorColor, Then::NewLine);
-      console.setColor(TextColor);
-    } else if (c == EditKey && mode == EditMode::DirectInput) {
-      const InstructionCode code = askDirectCode(console);
-      console.locate(DescriptionRow, 1);
-      console.printText(std::string(PromptClearWidth, ' '), Then::Stay);
-      padNextRedraw = code <= 9;
-      program.at(x, y) = code;
-      console.showKeys(keys);
-    } else if (c == EditKey && mode == EditMode::MenuSelect) {
-      padNextRedraw = composeInstruction(session, robot, x, y) <= 9;
-      console.showKeys(keys);
+      moveCursor(run, onGrid(to) ? to : run.cursor);
+    } else if (c == EditKey) {
+      placeCode(run);
     } else if (c == ReturnKey) {
       console.setColor(TextColor);
       return;
+    } else {
+      for (const GridCommand& command : GridCommands) {
+        if (c == command.key) command.run(run);
+      }
     }
   }
 }

@@ -37,13 +37,16 @@ struct MenuChoice {
   const char* line;
   // None for the quit: only the menu loop may end the run, so it runs quitEditor itself.
   void (*command)(Session&);
+  // The grid editor keeps its own changes in the undo history, one step each; what any
+  // other command changes in a robot is one step, named after its menu line.
+  bool recordsItsChanges = false;
 };
 
 constexpr MenuChoice MenuChoices[] = {
     {"  1-Restore default program to a robot", restoreDefaultProgram},
     {"  2-LOAD robot program", loadRobotProgram},
     {"  3-SAVE robot program", saveRobotProgram},
-    {"  4-EDIT a program", editProgram},
+    {"  4-EDIT a program", editProgram, true},
     {"  5-Edit robot hardware", editHardware},
     {"  6-IMPORT a MOX program", importBareProgram},
     {"  7-Save as a MOX program", exportBareProgram},
@@ -115,10 +118,20 @@ RunOutcome errorTrap(Console& console, const ErrorCode& failure) {
   return RunOutcome{1, failure.what()};
 }
 
+// What a menu line's command did, as the undo history names it: the line without its
+// number, in capitals ("RANDOMIZE A PROGRAM").
+std::string commandName(const MenuChoice& choice) {
+  const std::string_view line = choice.line;
+  return inAsciiCapitals(std::string(line.substr(line.find('-') + 1)));
+}
+
 // Inside the session a failure costs only the command that met it: the user reads the
-// code, presses a key, and is back at the menu with the workspace as it was before.
-void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before) {
+// code, presses a key, and is back at the menu with the workspace and its undo history as
+// they were before.
+void recoverFromError(Session& session, const ErrorCode& failure, const RobotWorkspace& before,
+                      const EditHistory& editsBefore) {
   session.workspace = before;
+  session.edits = editsBefore;
   session.console.showKeys(anyKeyPanel("ERROR", "back to the menu"));
   showErrorLines(session.console, failure);
   session.console.printText("PRESS ANY KEY TO CONTINUE:", Then::NewLine);
@@ -215,6 +228,7 @@ RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
     const MenuChoice& choice = MenuChoices[askMenuChoice(session.console, notice) - 1];
     if (!noticeStays) notice.clear();
     const RobotWorkspace before = session.workspace;
+    const EditHistory editsBefore = session.edits;
     try {
       if (choice.command == nullptr) {
         if (std::optional<RunOutcome> outcome = quitEditor(session, saved)) return *outcome;
@@ -222,10 +236,13 @@ RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
         continue;
       }
       choice.command(session);
+      if (!choice.recordsItsChanges) {
+        recordCommand(session.edits, before, session.workspace, commandName(choice));
+      }
     } catch (const ErrorCode& failure) {
-      recoverFromError(session, failure, before);
+      recoverFromError(session, failure, before, editsBefore);
     } catch (const std::bad_alloc&) {
-      recoverFromError(session, ErrorCode(error::OutOfMemory), before);
+      recoverFromError(session, ErrorCode(error::OutOfMemory), before, editsBefore);
     }
   }
 }

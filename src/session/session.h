@@ -3,6 +3,7 @@
 
 #include "console/terminal/console.h"
 #include "console/text/random_generator.h"
+#include "session/edit_history.h"
 #include "workspace/workspace.h"
 
 struct VersionKeeper;
@@ -13,4 +14,6 @@ struct Session {
   RandomGenerator random;
   // Where the files the commands replace keep their earlier versions; none without.
   VersionKeeper* versions = nullptr;
+  // Every change made to a robot since the start, for the grid editor's undo and redo.
+  EditHistory edits{};
 };

@@ -160,5 +160,77 @@ TEST_F(GridEditor, DirectInputWithTheCursorBlockKeysAndAnUnknownCode) {
   EXPECT_EQ(readFile("ZARVDAT2.DAT"), defaultRobotRecord());
 }
 
+// Choice 10 replaces robot 1's program without a question; the grid's U brings the default
+// program back, and the quit saves it so.
+TEST_F(GridEditor, UndoInTheGridTakesBackARandomizedProgram) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  editor.typeLine("10");
+  ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
+  editor.typeLine("1");
+  ASSERT_NO_FATAL_FAILURE(openGrid(editor, 1, 1));
+  EXPECT_NE(editor.row(6).substr(0, 17), " 1: 61  53  7   0");
+  editor.type("u");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "UNDONE: RANDOMIZE A PROGRAM"));
+  EXPECT_EQ(editor.row(6).substr(0, 17), " 1: 61  53  7   0");
+  EXPECT_EQ(editor.row(8).substr(0, 13), " 2: 17  1   0");
+  editor.type("U");
+  ASSERT_TRUE(editor.waitForRow(DescriptionRow, "NOTHING TO UNDO"));
+  editor.type("Q");
+  quit(editor);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
+}
+
+// A GOTO (1, 1) -> (5, 5) composed, a row inserted at row 3: the GOTO reads (5, 6) and the
+// code of (5, 5) stands at (5, 6); J follows it there, and the panel beside a wide screen
+// names the cell that jumps to it.
+TEST_F(GridEditor, InsertARowAndFollowTheGotoThatItRetargeted) {
+  writeFile("ZRVMAX.DAT", "1\r\n");
+  writeFile("ZARVDAT1.DAT", recordWith({{5, 5, 99}}));
+  EditorProcess& editor = startEditor({}, {ColorTerminal}, WindowSize{30, 120});
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, ChoiceRow) == "CHOICE?"; }, "menu"));
+  editor.typeLine("4");
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, 18) == "CHOICE?"; }, "mode"));
+  editor.typeLine("2");
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, 19) == "FOR WHICH ROBOT?"; }, "robot"));
+  editor.typeLine("1");
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+  editor.type(" 35");
+  ASSERT_TRUE(editor.waitForText("PROGRAM CURSOR DESTINATION 'X' (1 TO 16):"));
+  editor.typeLine("5");
+  ASSERT_TRUE(editor.waitForText("PROGRAM CURSOR DESTINATION 'Y' (1 TO 9):"));
+  editor.typeLine("5");
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, DescriptionRow) == "GOTO  5, 5"; },
+                               "the GOTO described"));
+  ASSERT_TRUE(editor.waitForText("jumps to (5, 5)"));
+
+  editor.press(Key::Down);
+  editor.press(Key::Down);
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 3));
+  editor.type("I");
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, DescriptionRow) == "ROW 3 INSERTED"; },
+                               "the insert said"));
+  EXPECT_EQ(screenRow(editor, cellRow(1)).substr(0, 8), " 1: 156 ");
+  EXPECT_EQ(screenRow(editor, cellRow(6)).substr(19, 4), " 99 ");
+  EXPECT_EQ(screenRow(editor, cellRow(5)).substr(19, 4), " 0  ");
+
+  editor.press(Key::Up);
+  editor.press(Key::Up);
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+  editor.type("J");
+  ASSERT_TRUE(waitForCursorOn(editor, 5, 6));
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, DescriptionRow) == "DESTRUCT"; },
+                               "the target described"));
+  ASSERT_TRUE(editor.waitForText("jumped to from (1, 1)"));
+  editor.type("B");
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+  editor.type("Q");
+  ASSERT_TRUE(editor.waitUntil([&] { return screenRow(editor, ChoiceRow) == "CHOICE?"; }, "menu"));
+  editor.typeLine("13");
+  EXPECT_EQ(editor.waitForExit(), 0);
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), recordWith({{1, 1, 156}, {5, 6, 99}}));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -14,8 +14,12 @@ void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) 
   throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
 }
 
+int openFolder(const std::string& folder) {
+  return openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
+}
+
 int syncFolder(const std::string& folder) {
-  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
+  const int fd = openFolder(folder);
   if (fd < 0) return 0;
   const int result = fileSystemCalls().fsync(fd);
   const int failure = errno;

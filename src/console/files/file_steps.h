@@ -1,6 +1,6 @@
 // The small steps the file modules share: an operating-system failure raised as the
-// program's error, a folder's entries flushed to disk, whether a process still runs, a
-// file read whole. Private to the files room.
+// program's error, a folder opened or its entries flushed to disk, whether a process still
+// runs, a file read whole. For the files, journal and saving rooms alone.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +13,10 @@
 
 // Raises the error code of the errno value, mapped as for the access, naming the file.
 [[noreturn]] void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name = {});
+
+// The folder, open (without blocking) for opening, removing and renaming names relative to
+// it; -1 with errno set when it cannot be opened.
+int openFolder(const std::string& folder);
 
 // Makes the new, renamed or removed entries of the folder last on disk; the errno of a
 // failure, or 0. A folder that cannot be opened, or a file system that cannot flush a

@@ -11,56 +11,62 @@
 
 namespace {
 
+// Each slot by its name: a call given to the wrong slot of the same type (stat for lstat)
+// reads wrong at once, and the slots stay in the order of the table.
 constexpr FileSystemCalls realCalls{
-    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    [](int dirfd, const char* path, int flags, mode_t mode) {
+    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .openat = [](int dirfd, const char* path, int flags, mode_t mode) {
       return ::openat(dirfd, path, flags, mode);
     },
-    [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
-    [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
-    [](int fd, void* buffer, std::size_t size, off_t offset) {
+    .read = [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
+    .write = [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
+    .pread = [](int fd, void* buffer, std::size_t size, off_t offset) {
       return ::pread(fd, buffer, size, offset);
     },
-    [](int fd, const void* buffer, std::size_t size, off_t offset) {
+    .pwrite = [](int fd, const void* buffer, std::size_t size, off_t offset) {
       return ::pwrite(fd, buffer, size, offset);
     },
-    [](int fd) { return ::fsync(fd); },
-    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
-    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
-    [](int fd, struct stat* info) { return ::fstat(fd, info); },
-    [](int fd, off_t offset, off_t length) {
+    .fsync = [](int fd) { return ::fsync(fd); },
+    .fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    .fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    .fstat = [](int fd, struct stat* info) { return ::fstat(fd, info); },
+    .fallocate = [](int fd, off_t offset, off_t length) {
       return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
     },
-    [](int fd, off_t length) { return ::ftruncate(fd, length); },
-    [](int fd) { return ::close(fd); },
-    [](const char* path, struct stat* info) { return ::stat(path, info); },
-    [](const char* path, struct stat* info) { return ::lstat(path, info); },
-    [](const char* path, char* buffer, std::size_t size) { return ::readlink(path, buffer, size); },
-    [](const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); },
-    [](const char* from, const char* to) { return std::rename(from, to); },
-    [](const char* path) { return ::unlink(path); },
-    [](const char* path) { return ::opendir(path); },
-    [](DIR* folder) {
+    .ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); },
+    .close = [](int fd) { return ::close(fd); },
+    .stat = [](const char* path, struct stat* info) { return ::stat(path, info); },
+    .lstat = [](const char* path, struct stat* info) { return ::lstat(path, info); },
+    .readlink = [](const char* path, char* buffer, std::size_t size) {
+      return ::readlink(path, buffer, size);
+    },
+    .mayWrite = [](const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); },
+    .rename = [](const char* from, const char* to) { return std::rename(from, to); },
+    .unlink = [](const char* path) { return ::unlink(path); },
+    .opendir = [](const char* path) { return ::opendir(path); },
+    .readdir = [](DIR* folder) {
       errno = 0;
       return ::readdir(folder);
     },
-    [](DIR* folder) { return ::closedir(folder); },
-    [](const char* from, const char* to) {
+    .closedir = [](DIR* folder) { return ::closedir(folder); },
+    .renameNoReplace = [](const char* from, const char* to) {
       return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
     },
-    [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
-    [](const char* from, const char* to) { return ::link(from, to); },
-    [](int fd, int operation) { return ::flock(fd, operation); },
-    [](const char* path, struct statvfs* info) { return ::statvfs(path, info); },
-    [](int folder, const char* name, struct stat* info, int flags) {
+    .mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
+    .link = [](const char* from, const char* to) { return ::link(from, to); },
+    .flock = [](int fd, int operation) { return ::flock(fd, operation); },
+    .statvfs = [](const char* path, struct statvfs* info) { return ::statvfs(path, info); },
+    .fstatat = [](int folder, const char* name, struct stat* info, int flags) {
       return ::fstatat(folder, name, info, flags);
     },
-    [](int folder, const char* name, int flags) { return ::unlinkat(folder, name, flags); },
-    [](int folder, const char* from, const char* to, unsigned flags) {
+    .unlinkat = [](int folder, const char* name, int flags) {
+      return ::unlinkat(folder, name, flags);
+    },
+    .renameat = [](int folder, const char* from, const char* to, unsigned flags) {
       return ::renameat2(folder, from, folder, to, flags);
     },
-    [](int folder) { return ::fdopendir(folder); },
-    [](int fd, const char* name, void* value, std::size_t size) {
+    .fdopendir = [](int folder) { return ::fdopendir(folder); },
+    .fgetxattr = [](int fd, const char* name, void* value, std::size_t size) {
       return ::fgetxattr(fd, name, value, size);
     },
 };

@@ -18,16 +18,12 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/own_files.h"
 #include "console/text/ascii_case.h"
+#include "console/text/digits.h"
 #include "console/text/error_code.h"
 
 namespace {
 
 constexpr std::string_view temporarySuffix = ".tmp";
-
-bool allDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // A name in the temporary pattern ".NAME.PID.N.tmp", taken apart.
 struct TemporaryParts {
@@ -86,11 +82,6 @@ bool removeIfOwnFile(int folder, const std::string& name, const std::string& pat
     return false;
   }
   return fileSystemCalls().unlinkat(folder, name.c_str(), 0) == 0;
-}
-
-// The folder, open for removing files relative to it; -1 when it cannot be opened.
-int openFolder(const std::string& folder) {
-  return openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
 }
 
 // The temporaries of a file that a link of the current folder points to in another folder:

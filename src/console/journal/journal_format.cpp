@@ -26,6 +26,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/text/digits.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ constexpr std::string_view TailLabel = "tail ";
 constexpr std::string_view EndOne = "\nend\n";
 constexpr std::string_view EndTwo = "end\n";
 constexpr std::string_view SumLabel = "sum ";
-
-bool allDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The next line of text from position, without its line end; nothing at the end.
 std::optional<std::string_view> takeLine(std::string_view text, std::size_t& position) {

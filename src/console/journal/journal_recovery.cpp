@@ -62,10 +62,6 @@ class OpenFile {
   int fd_;
 };
 
-int openFolder(const std::string& folder) {
-  return openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
-}
-
 bool sameFile(int a, int b) {
   struct stat first, second;
   return fileSystemCalls().fstat(a, &first) == 0 && fileSystemCalls().fstat(b, &second) == 0 &&

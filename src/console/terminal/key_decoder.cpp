@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "console/text/ascii_case.h"
+#include "console/text/digits.h"
 
 namespace {
 
-constexpr char32_t Esc = 27;
+constexpr char32_t Esc = keychar::Escape;
 constexpr char32_t C1Csi = 0x9B;  // the 8-bit forms of ESC [ and ESC O
 constexpr char32_t C1Ss3 = 0x8F;
 constexpr std::size_t MaxParameterLength = 16;
@@ -31,31 +32,29 @@ struct KeyForms {
   char32_t alt;
 };
 
+// F1 to F10 (n 0 to 9): their four codes run in four blocks of ten.
+constexpr KeyForms functionKeyForms(char32_t n) {
+  return {scan::F1 + n, scan::ShiftF1 + n, scan::CtrlF1 + n, scan::AltF1 + n};
+}
+
 // Shift with a grey cursor key gives the key's own code on the PC.
 constexpr std::array<KeyForms, NamedKeyCount> Forms = {{
-    {72, 72, 0, 0},       // Up
-    {80, 80, 0, 0},       // Down
-    {75, 75, 115, 0},     // Left
-    {77, 77, 116, 0},     // Right
-    {71, 71, 119, 0},     // Home
-    {79, 79, 117, 0},     // End
-    {73, 73, 132, 0},     // PageUp
-    {81, 81, 118, 0},     // PageDown
-    {82, 82, 0, 0},       // Insert
-    {83, 83, 0, 0},       // Delete
-    {15, 15, 0, 0},       // BackTab (Shift+Tab)
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
+    {scan::Up, scan::Up, 0, 0},
+    {scan::Down, scan::Down, 0, 0},
+    {scan::Left, scan::Left, scan::CtrlLeft, 0},
+    {scan::Right, scan::Right, scan::CtrlRight, 0},
+    {scan::Home, scan::Home, scan::CtrlHome, 0},
+    {scan::End, scan::End, scan::CtrlEnd, 0},
+    {scan::PageUp, scan::PageUp, scan::CtrlPageUp, 0},
+    {scan::PageDown, scan::PageDown, scan::CtrlPageDown, 0},
+    {scan::Insert, scan::Insert, 0, 0},
+    {scan::Delete, scan::Delete, 0, 0},
+    {scan::ShiftTab, scan::ShiftTab, 0, 0},  // BackTab (Shift+Tab)
+    functionKeyForms(0), functionKeyForms(1), functionKeyForms(2), functionKeyForms(3),
+    functionKeyForms(4), functionKeyForms(5), functionKeyForms(6), functionKeyForms(7),
+    functionKeyForms(8), functionKeyForms(9),
+    {scan::F11, scan::ShiftF11, scan::CtrlF11, scan::AltF11},
+    {scan::F12, scan::ShiftF12, scan::CtrlF12, scan::AltF12},
 }};
 
 struct Modifiers {
@@ -115,7 +114,7 @@ struct KeypadKey {
 };
 
 constexpr std::array<KeypadKey, 18> KeypadKeys = {{
-    {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'M', keychar::Enter},  {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
     {'o', '/'}, {'X', '='}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
     {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 }};
@@ -125,7 +124,8 @@ constexpr std::array<char32_t, 26> AltLetterScanCodes = {
     30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
 };
-constexpr char32_t AltO = 24;
+constexpr char32_t altLetter(char letter) { return AltLetterScanCodes[letter - 'A']; }
+static_assert(altLetter('Q') == scan::AltQ);
 
 KeyText resolve(NamedKey key, Modifiers modifiers) {
   const KeyForms& forms = Forms[key];
@@ -167,14 +167,6 @@ std::optional<std::vector<int>> parseParameters(const std::string& text) {
     }
   }
   return values;
-}
-
-bool allDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 // A letter-final sequence: no parameter, the modifier alone, or "1;modifier".
@@ -286,7 +278,7 @@ std::vector<KeyText> KeyDecoder::timeout() {
       break;
     case State::Ss3:
       // Alt+Shift+O sends ESC O, the start of a sequence that never goes on.
-      if (parameters_.empty() && !alt_) keys.push_back(extendedKey(AltO));
+      if (parameters_.empty() && !alt_) keys.push_back(extendedKey(altLetter('O')));
       break;
     default:
       break;
@@ -304,7 +296,7 @@ void KeyDecoder::feedGround(char32_t c, std::vector<KeyText>& keys) {
     startSequence(State::Ss3, false);
   } else if (c == '\r' || c == '\n') {
     keys.push_back(KeyText(1, keychar::Enter));
-  } else if (c == 8 || c == 127) {
+  } else if (c == keychar::Backspace || c == keychar::Delete) {
     keys.push_back(KeyText(1, keychar::Backspace));
   } else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
     // NUL would read as the start of an extended key; invalid code points are no keys.
@@ -324,8 +316,7 @@ void KeyDecoder::feedEscape(char32_t c, std::vector<KeyText>& keys) {
     state_ = State::EscapeEscape;
   } else if (isAsciiLetter(c)) {
     // Alt+a and Alt+A are the same key.
-    const char32_t index = asciiUpper(c) - U'A';
-    keys.push_back(extendedKey(AltLetterScanCodes[index]));
+    keys.push_back(extendedKey(altLetter(static_cast<char>(asciiUpper(c)))));
   } else if (c >= '1' && c <= '9') {
     keys.push_back(extendedKey(scan::Alt1 + (c - '1')));
   } else if (c == '0') {

@@ -38,7 +38,12 @@ constexpr char32_t Alt1 = 120;  // Alt+1 to Alt+0, Alt+minus, Alt+equals: 120 to
 constexpr char32_t CtrlPageUp = 132;
 constexpr char32_t F11 = 133;
 constexpr char32_t F12 = 134;
-constexpr char32_t ShiftF11 = 135;  // Shift/Ctrl/Alt F11, F12: 135 to 140
+constexpr char32_t ShiftF11 = 135;
+constexpr char32_t ShiftF12 = 136;
+constexpr char32_t CtrlF11 = 137;
+constexpr char32_t CtrlF12 = 138;
+constexpr char32_t AltF11 = 139;
+constexpr char32_t AltF12 = 140;
 }  // namespace scan
 
 namespace keychar {
@@ -47,6 +52,7 @@ constexpr char32_t Backspace = 8;
 constexpr char32_t Tab = 9;
 constexpr char32_t Enter = 13;
 constexpr char32_t Escape = 27;
+constexpr char32_t Delete = 127;  // what many terminals send for Backspace
 }  // namespace keychar
 
 inline KeyText extendedKey(char32_t scanCode) { return KeyText{U'\0', scanCode}; }

@@ -137,7 +137,7 @@ TEST_F(GridEditorFixture, MovesTheCursorAndNeverOffTheGrid) {
        16, 9},
       {"other keys do nothing",
        {ext(scan::F1), ext(scan::Insert), ext(scan::CtrlRight), key('\r'), key(keychar::Escape),
-        key('A'), key('x')},
+        key('A'), key('w')},
        1, 1},
   };
   for (const MoveCase& c : cases) {
@@ -340,6 +340,184 @@ TEST(GridKeyPanel, NamesEveryKeyTheGridActsOnAndNoOther) {
     const bool inPanel = std::find(named.begin(), named.end(), keyName(key)) != named.end();
     EXPECT_EQ(actsOnIt, inPanel) << keyName(key);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's own commands on robot 1: GOTO (1, 1) -> (5, 5), GOTO (7, 2) -> (5, 5), GOTO
+// (5, 5) -> (2, 3), ATTACK at (2, 2); row 9 and column 16 blank.
+struct GridCommandsFixture : ::testing::Test, ScriptedSession {
+  GridCommandsFixture() {
+    session.workspace.robotCount = 1;
+    program().at(1, 1) = 155;
+    program().at(7, 2) = 155;
+    program().at(5, 5) = 123;
+    program().at(2, 2) = 3;
+    start = program();
+  }
+
+  RobotProgram& program() { return session.workspace.robot(1).program; }
+  const TextScreen& screen() const { return console.screen(); }
+
+  // A fresh entry in direct input with the keys; the program and its history from the start.
+  void runKeys(const std::string& keys) {
+    program() = start;
+    session.edits = {};
+    terminal.bells = 0;
+    terminal.type("1\r" "1\r").type(keys);
+    EXPECT_THROW(editProgram(session), ScriptExhausted) << keys;
+  }
+
+  std::pair<int, int> cursorOnScreen() const {
+    for (int x = 1; x <= ProgramColumns; ++x) {
+      for (int y = 1; y <= ProgramRows; ++y) {
+        if (screen().cell(2 * y + 4, 4 * x + 1).color == 30) return {x, y};
+      }
+    }
+    return {0, 0};
+  }
+
+  RobotProgram start;
+};
+
+struct UndoCase {
+  const char* keys;
+  const char* what;
+};
+
+// Each command is one step: undone, the program is as it was and row 23 names the step;
+// redone, it is as the command left it.
+TEST_F(GridCommandsFixture, EveryCommandIsUndoneAndRedoneAsOneStep) {
+  const UndoCase cases[] = {
+      {" 42\r", "CODE 42 PLACED AT (1, 1)"},
+      {"22I", "ROW 3 INSERTED"},
+      {"222D", "ROW 4 DELETED"},
+      {"66N", "COLUMN 3 INSERTED"},
+      {"66K", "COLUMN 3 DELETED"},
+      {"M3X", "BLOCK (1, 1)-(2, 2) CUT"},
+      {"M3C3V", "BLOCK PASTED AT (3, 3)"},
+      {"M3M33T", "BLOCK (1, 1)-(2, 2) MOVED TO (4, 4)"},
+  };
+  for (const UndoCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    runKeys(c.keys);
+    const RobotProgram changed = program();
+    EXPECT_NE(changed, start);
+    EXPECT_EQ(session.edits.of(1).steps.size(), 1u);
+
+    runKeys(std::string(c.keys) + "U");
+    EXPECT_EQ(program(), start);
+    EXPECT_EQ(trimmedRow(screen(), 23), std::string("UNDONE: ") + c.what);
+
+    runKeys(std::string(c.keys) + "uR");
+    EXPECT_EQ(program(), changed);
+    EXPECT_EQ(trimmedRow(screen(), 23), std::string("REDONE: ") + c.what);
+  }
+}
+
+TEST_F(GridCommandsFixture, TheGridIsDrawnAsTheUndoLeavesIt) {
+  runKeys("22I");
+  EXPECT_EQ(screen().rowText(14).substr(0, 24), " 5: 0   0   0   0   0   ");
+  EXPECT_EQ(screen().rowText(16).substr(19, 4), " 124");
+  runKeys("22IU");
+  EXPECT_EQ(screen().rowText(6).substr(0, 8), " 1: 155 ");
+  EXPECT_EQ(screen().rowText(14).substr(19, 4), " 123");
+  EXPECT_EQ(screen().rowText(16).substr(19, 4), " 0  ");
+  EXPECT_EQ(cursorOnScreen(), std::make_pair(1, 3));
+  runKeys("U");
+  EXPECT_EQ(trimmedRow(screen(), 23), "NOTHING TO UNDO");
+  EXPECT_EQ(terminal.bells, 1);
+  runKeys("R");
+  EXPECT_EQ(trimmedRow(screen(), 23), "NOTHING TO REDO");
+}
+
+struct JumpCase {
+  const char* keys;
+  int x;
+  int y;
+  const char* row23;  // "" for the description of the cell
+};
+
+TEST_F(GridCommandsFixture, JumpsAreFollowedAndRetracedCellByCell) {
+  const JumpCase cases[] = {
+      {"J", 5, 5, ""},
+      {"JJ", 2, 3, ""},
+      {"JJB", 5, 5, ""},
+      {"JJBB", 1, 1, ""},
+      {"JJBBB", 1, 1, "NO JUMP FOLLOWED TO GO BACK ALONG"},
+      {"3J", 2, 2, "NO GOTO HERE TO FOLLOW"},
+      {"22I88J", 5, 6, ""},
+  };
+  for (const JumpCase& c : cases) {
+    runKeys(c.keys);
+    EXPECT_EQ(cursorOnScreen(), std::make_pair(c.x, c.y)) << c.keys;
+    std::string expected = c.row23;
+    if (expected.empty()) expected = describeInstruction(program().at(c.x, c.y)).text;
+    expected.resize(79, ' ');
+    EXPECT_EQ(screen().rowText(23).substr(0, 79), expected) << c.keys;
+  }
+}
+
+// The last lines of the grid's panel, after a blank one: where the cursor cell's GOTO goes,
+// who jumps to it.
+std::vector<std::string> cellRemarks(const ScriptedTerminal& terminal) {
+  std::vector<std::string> remarks;
+  for (const KeyPanel& section : terminal.keyPanel) {
+    if (section.heading != "GRID EDITOR") continue;
+    bool afterBlank = false;
+    for (const KeyPanelLine& line : section.lines) {
+      if (afterBlank) remarks.push_back(line.keys + line.action);
+      afterBlank = afterBlank || line == KeyPanelLine{};
+    }
+  }
+  return remarks;
+}
+
+TEST_F(GridCommandsFixture, ThePanelNamesTheJumpsOfTheCursorCell) {
+  runKeys("");
+  EXPECT_EQ(cellRemarks(terminal), (std::vector<std::string>{"jumps to (5, 5)"}));
+  runKeys("J");
+  EXPECT_EQ(cellRemarks(terminal),
+            (std::vector<std::string>{"jumps to (2, 3)", "jumped to from (1, 1),", "  (7, 2)"}));
+  runKeys("3");
+  EXPECT_TRUE(cellRemarks(terminal).empty());
+}
+
+TEST_F(GridCommandsFixture, ARefusalRingsTheBellSaysWhyAndChangesNothing) {
+  start.at(4, 9) = 5;
+  runKeys("I");
+  EXPECT_EQ(program(), start);
+  EXPECT_EQ(trimmedRow(screen(), 23), "REFUSED: CELL (4, 9) WOULD BE PUSHED OFF THE GRID");
+  EXPECT_EQ(terminal.bells, 1);
+  EXPECT_TRUE(session.edits.of(1).steps.empty());
+  runKeys("I0");
+  EXPECT_EQ(trimmedRow(screen(), 23), "GOTO  5, 5");
+
+  runKeys("2222D");
+  EXPECT_EQ(trimmedRow(screen(), 23), "REFUSED: THE GOTO AT (1, 1) WOULD LOSE ITS TARGET (5, 5)");
+  EXPECT_EQ(program(), start);
+  for (const char* keys : {"C", "X", "T", "V"}) {
+    runKeys(keys);
+    EXPECT_EQ(program(), start) << keys;
+    EXPECT_EQ(terminal.bells, 1) << keys;
+  }
+}
+
+TEST_F(GridCommandsFixture, AMarkedBlockShowsInItsOwnColour) {
+  runKeys("M3");
+  EXPECT_EQ(screen().cell(6, 5).color, 10);
+  EXPECT_EQ(screen().cell(6, 9).color, 10);
+  EXPECT_EQ(screen().cell(8, 5).color, 10);
+  EXPECT_EQ(screen().cell(8, 9).color, 30);
+  EXPECT_EQ(screen().cell(10, 13).color, 15);
+  runKeys("M3M6");
+  EXPECT_EQ(screen().cell(8, 9).color, 10);
+  EXPECT_EQ(screen().cell(8, 13).color, 30);
+  runKeys("M3MM");
+  EXPECT_EQ(screen().cell(6, 5).color, 15);
+  EXPECT_EQ(trimmedRow(screen(), 23), "BLOCK UNMARKED");
 }
 
 }  // namespace

@@ -13,12 +13,8 @@
 
 namespace {
 
-Robot standardRobot() {
-  Robot robot;
-  robot.program = DefaultProgram;
-  robot.hardware = StandardHardware;
-  return robot;
-}
+// The robot of a new workspace, which the editor would make.
+Robot standardRobot() { return Robot{DefaultProgram, StandardHardware}; }
 
 LenientItem lenient(Leniency kind, int item, const std::string& text, double value) {
   LenientItem entry;
