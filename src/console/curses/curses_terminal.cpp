@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/curses/terminal_strings.h"
+#include "console/text/ending_signals.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ constexpr std::size_t MaxHeldKeys = 4096;
 // Input is read in pieces of up to this many bytes.
 constexpr std::size_t ReadChunk = 4096;
 
-// Signals after which the process ends with the default action, once the terminal is back.
-constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// After an ending signal (console/text/ending_signals.h) the process ends with the default
+// action, once the terminal is back.
 // Crashes: the terminal comes back, then whatever handled them before (the default action,
 // or a sanitizer's report) takes over.
 constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -565,7 +566,12 @@ void CursesTerminal::present(const TextScreen& screen) {
   }
 }
 
-void CursesTerminal::send(const Frame& frame) { writeAll(writer_->update(frame)); }
+// A signal that ends the program waits until the frame is out whole, so that the reset its
+// handler sends never lands inside an escape sequence.
+void CursesTerminal::send(const Frame& frame) {
+  const EndingSignalsHeld held;
+  writeAll(writer_->update(frame));
+}
 
 // The window: the PC screen at the top left (its rows that fit), grey blanks around it,
 // the key panel right of it where there is room.

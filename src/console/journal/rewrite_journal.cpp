@@ -5,7 +5,6 @@
 #include "console/journal/rewrite_journal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,29 +16,10 @@
 #include "console/files/file_system_calls.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_format.h"
+#include "console/text/ending_signals.h"
 #include "console/text/error_code.h"
 
 namespace {
-
-// Holds back the signals that end the program while a file is rewritten: the terminal
-// closing during a quit finishes the file first, and the signal takes effect afterwards.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-      sigaddset(&ending, signalNumber);
-    }
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 // Makes the state folder and any folder on the way to it, for the user alone; the errno of
 // the failure, or 0. One that others may write is refused: a journal there could be
