@@ -10,11 +10,12 @@
 editor_packages=(cmake make g++ pkg-config libncurses-dev)
 # What the tests need on top: GoogleTest, libvterm for the end-to-end scenarios, clang for the
 # fuzz targets, man to check the manual pages, dpkg-dev for the .deb's dependencies, lintian
-# to check the .deb, shellcheck to check the scripts, git for the textconv scenario, and
-# dosfstools with fusefat for the saves on a FAT image.
+# to check the .deb, shellcheck to check the scripts, git for the textconv scenario,
+# dosfstools with fusefat for the saves on a FAT image, and ncurses-term for the terminal
+# descriptions beyond the basic ones (xterm-direct, linux-16color).
 # shellcheck disable=SC2034
 test_packages=(libgtest-dev libvterm-dev clang man-db groff-base dpkg-dev lintian shellcheck git
-               dosfstools fusefat)
+               dosfstools fusefat ncurses-term)
 
 packages_checked() {
   [[ ${ZOZIZAVI_SKIP_PACKAGES:-0} != 1 ]] && command -v dpkg-query >/dev/null

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,11 @@ int takeRobotsOption(std::vector<char*>& arguments) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-init");
+  // --help wins over a --robots that would be refused.
+  if (const std::optional<int> answered = answerHelpOrVersion(
+          argc, argv, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp)) {
+    return *answered;
+  }
   std::vector<char*> arguments(argv, argv + argc);
   const int wanted = takeRobotsOption(arguments);
   if (wanted < 0) return 2;
@@ -185,6 +191,11 @@ int main(int argc, char** argv) {
       answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
   if (answered) return *answered;
   if (line.operand) {
+    // A folder that is not there yet is made, as the editor's hint for it promises; only
+    // the last one of the path, as mkdir does.
+    if (fileSystemCalls().mkdir(line.operand->c_str(), 0777) == 0) {
+      std::cout << "zozizavi-init: made the folder " << escapeControls(*line.operand) << "\n";
+    }
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
       std::cerr << "zozizavi-init: " << escapeControls(refusal) << "\n";
       return 2;

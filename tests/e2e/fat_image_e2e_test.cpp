@@ -31,16 +31,13 @@ class FatImageEditor : public E2eTest {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a FAT image through FUSE";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
-    if (!onPath("mkfs.fat") || !onPath("fusefat")) {
-      GTEST_SKIP() << "needs mkfs.fat (dosfstools) and fusefat";
-    }
     fs::permissions(folder().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
     mount_ = folder() / "mnt";
     fs::create_directory(mount_);
     const fs::path image = folder() / "fat.img";
-    const std::string commands = "truncate -s 8M " + image.string() + " && mkfs.fat " +
-                                 image.string() + " >/dev/null && fusefat -o rw+,allow_other " +
-                                 image.string() + " " + mount_.string() + " >/dev/null 2>&1";
+    std::string why;
+    const std::string commands = fatImageCommands(image, mount_, why);
+    if (commands.empty()) GTEST_SKIP() << why;
     if (std::system(commands.c_str()) != 0) GTEST_SKIP() << "fusefat could not mount the image";
     mounted_ = true;
     fs::permissions(folder(), fs::perms::owner_all | fs::perms::others_exec);

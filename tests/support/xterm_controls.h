@@ -44,3 +44,24 @@ inline TerminalControls xtermControls(int colors = 8) {
   return c;
 }
 
+// xterm-direct: colour numbers below 8 are the ANSI colours, the others RGB values, sent as
+// its entry sends them ("\x1b[38:2::255:255:255m" for white); or as xterm-direct2 and
+// kitty-direct send them, without the empty colour-space field ("\x1b[38:2:255:255:255m"),
+// the form libvterm reads.
+inline TerminalControls xtermDirectControls(bool colorSpaceField = true) {
+  TerminalControls c = xtermControls(256);
+  auto direct = [colorSpaceField](char ground, int n) {
+    if (n < 8) return csi(ground == '3' ? 30 + n : 40 + n, 'm');
+    std::string sequence = "\x1b[";
+    sequence += ground;
+    sequence += colorSpaceField ? "8:2::" : "8:2:";
+    sequence += std::to_string(n >> 16) + ":" + std::to_string((n >> 8) & 255) + ":" +
+                std::to_string(n & 255) + "m";
+    return sequence;
+  };
+  c.foreground = [direct](int n) { return direct('3', n); };
+  c.background = [direct](int n) { return direct('4', n); };
+  c.colors = 1 << 24;
+  c.directColorBits = 8;
+  return c;
+}

@@ -68,6 +68,8 @@ constexpr std::string_view AltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view AltSendsEscapeBack = "\x1b[?1036r";
 // The cursor of the PC screen: a blinking underline, shape 3 of the cursor style sequence.
 constexpr int BlinkingUnderline = 3;
+// PC colours from 16 on blink.
+constexpr std::uint8_t BlinkingColors = 16;
 
 // Ctrl+Z, which raw mode delivers as a key instead of stopping the job.
 const KeyText CtrlZKey(1, U'\x1a');
@@ -186,6 +188,12 @@ std::string forTheOuterTerminal(std::string_view sequence) {
   return {};
 }
 
+// The PC's cursor shape where the terminal can set it and set it back; empty elsewhere.
+std::string cursorShape() {
+  if (terminalString(TerminalCapability::CursorStyleReset).empty()) return {};
+  return terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
+}
+
 // What taking the terminal sends: the full screen, the character sets as the writer
 // expects them (the normal one in use), the whole window scrolling and insert mode off,
 // whatever an earlier program left; then the Alt setting where the terminal is of xterm's
@@ -197,11 +205,10 @@ void prepareTakeOver(int rows) {
   takeOverSequence += terminalString(TerminalCapability::ExitInsertMode);
   takeOverSequence += forTheOuterTerminal(AltSendsEscapeOn);
   giveBackExtras = forTheOuterTerminal(AltSendsEscapeBack);
-  const std::string shapeReset = terminalString(TerminalCapability::CursorStyleReset);
-  const std::string shape = terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
-  if (!shapeReset.empty() && !shape.empty()) {
+  const std::string shape = cursorShape();
+  if (!shape.empty()) {
     takeOverSequence += shape;
-    giveBackExtras += shapeReset;
+    giveBackExtras += terminalString(TerminalCapability::CursorStyleReset);
   }
 }
 
@@ -468,6 +475,7 @@ CursesTerminal::CursesTerminal() {
   }
   TerminalControls controls = terminalControls();
   if (!utf8Input_) controls.characterBytes = localeBytes;
+  controls.cursorShape = cursorShape();
   writer_ = std::make_unique<ScreenWriter>(std::move(controls));
   installHandlers();
   jobControl_ = stopHandlerInstalled;
@@ -589,6 +597,9 @@ void CursesTerminal::draw() {
   frame.cursorVisible = wanted_ != nullptr && cursorVisible_ && cursorRow_ <= rows_;
   frame.cursorRow = cursorRow_;
   frame.cursorColumn = cursorColumn_;
+  // A terminal that cannot hide its cursor shows it all the same: on the grid's blinking
+  // cursor cell it marks the place the user works on rather than standing apart.
+  if (!frame.cursorVisible) parkOnBlinkingCell(frame);
   send(frame);
 }
 
@@ -623,6 +634,18 @@ std::vector<std::string> sizeNoticeLines(int width, int columns, int rows) {
 }
 
 }  // namespace
+
+void CursesTerminal::parkOnBlinkingCell(Frame& frame) const {
+  const int rows = std::min(frame.rows, TextScreen::Rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      if (frame.at(row, column).color < BlinkingColors) continue;
+      frame.cursorRow = row;
+      frame.cursorColumn = column;
+      return;
+    }
+  }
+}
 
 void CursesTerminal::showSizeNotice() {
   if (rows_ <= 0 || columns_ <= 0) return;

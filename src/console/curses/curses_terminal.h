@@ -53,6 +53,8 @@ class CursesTerminal : public Terminal {
   void onResize();
   void draw();
   void showSizeNotice();
+  // The hidden cursor's place moved to the first blinking cell, where there is one.
+  void parkOnBlinkingCell(Frame& frame) const;
   // The frame through the writer, out to the terminal.
   void send(const Frame& frame);
   // The key panel right of the screen when the window has room for it (curses_key_panel.cpp).

@@ -6,7 +6,9 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +22,40 @@ const char* extendedString(const char* name) {
     if (std::strcmp(type.ext_Names[firstName + i], name) == 0) return type.Strings[firstString + i];
   }
   return nullptr;
+}
+
+// Whether the entry has the extended capability of that name, in any of the three kinds (a
+// flag, a number or a string), and the number where it is one; -1 for the others.
+bool extendedCapability(const char* name, int& number) {
+  const TERMTYPE& type = cur_term->type;
+  number = -1;
+  for (unsigned i = 0; i < type.ext_Booleans; ++i) {
+    if (std::strcmp(type.ext_Names[i], name) == 0) {
+      return type.Booleans[type.num_Booleans - type.ext_Booleans + i] > 0;
+    }
+  }
+  for (unsigned i = 0; i < type.ext_Numbers; ++i) {
+    if (std::strcmp(type.ext_Names[type.ext_Booleans + i], name) == 0) {
+      number = type.Numbers[type.num_Numbers - type.ext_Numbers + i];
+      return number >= 0;
+    }
+  }
+  const char* string = extendedString(name);
+  return string != nullptr && string != reinterpret_cast<const char*>(-1);
+}
+
+// The bits of each colour component on a direct-colour terminal: its RGB capability, a
+// flag (8 bits each), a number of bits, or a string of three ("8/8/8"); 0 without one.
+int directColorBits() {
+  int number = -1;
+  if (!extendedCapability("RGB", number)) return 0;
+  if (number > 0) return number;
+  const char* string = extendedString("RGB");
+  if (string != nullptr && string != reinterpret_cast<const char*>(-1) && *string >= '1' &&
+      *string <= '9') {
+    return *string - '0';
+  }
+  return 8;
 }
 
 // A capability the entry cancels reads as (char*)-1.
@@ -60,7 +96,11 @@ int collect(int c) {
 std::string sendable(const char* value) {
   if (value == nullptr) return {};
   collected.clear();
-  tputs(value, 1, collect);
+  if (xon_xoff) {
+    tputs(withoutOptionalDelays(value).c_str(), 1, collect);
+  } else {
+    tputs(value, 1, collect);
+  }
   return collected;
 }
 
@@ -80,6 +120,23 @@ std::function<std::string(int)> oneParameter(const char* format) {
 std::string plain(const char* value) { return sendable(present(value)); }
 
 }  // namespace
+
+std::string withoutOptionalDelays(std::string_view text) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find("$<", at);
+    const std::size_t end = start == std::string_view::npos ? start : text.find('>', start);
+    if (end == std::string_view::npos) break;
+    const std::string_view delay = text.substr(start + 2, end - start - 2);
+    const bool wellFormed = !delay.empty() && delay.find_first_not_of("0123456789.*/") == std::string_view::npos;
+    kept += text.substr(at, start - at);
+    if (!wellFormed || delay.find('/') != std::string_view::npos) kept += text.substr(start, end - start + 1);
+    at = end + 1;
+  }
+  kept += text.substr(std::min(at, text.size()));
+  return kept;
+}
 
 bool loadTerminalDescription(std::string& problem) {
   int result = 0;
@@ -126,6 +183,11 @@ TerminalControls terminalControls() {
   controls.background = oneParameter(set_a_background);
   controls.colors = max_colors > 0 ? max_colors : 0;
   controls.colorPairs = max_pairs > 0 ? max_pairs : 0;
+  controls.directColorBits = directColorBits();
+  // ncv's bits are those of the attributes: bold 32, blink 8.
+  const int withoutColor = no_color_video > 0 ? no_color_video : 0;
+  controls.boldWithoutColor = (withoutColor & 32) != 0;
+  controls.blinkWithoutColor = (withoutColor & 8) != 0;
   controls.backColorErase = back_color_erase;
   controls.autoMargins = auto_right_margin;
   controls.eatsNewlineGlitch = eat_newline_glitch;

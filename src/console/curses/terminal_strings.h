@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/terminal/terminal_controls.h"
 
@@ -41,6 +42,11 @@ std::string terminalString(TerminalCapability capability, int first, int second 
 // gives none.
 int describedLines();
 int describedColumns();
+
+// A terminal with flow control (xon) stops the sender itself while it is busy, so the
+// delays its strings ask for ("$<3>", "$<2*>") are dropped, as curses drops them there;
+// one the entry marks as needed even then ("$<100/>") stays.
+std::string withoutOptionalDelays(std::string_view text);
 
 // Everything the screen writer uses, from the loaded description.
 TerminalControls terminalControls();

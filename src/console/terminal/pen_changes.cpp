@@ -9,28 +9,42 @@ namespace {
 // The ANSI colour of each PC colour 0 to 7 (PC 1 is blue, ANSI 1 is red, and so on);
 // 8 to 15 are the bright ones in the same order.
 constexpr std::array<int, 8> AnsiOfPcColor = {0, 4, 2, 6, 1, 5, 3, 7};
+// The PC's bright colours 8 to 15 as red, green and blue of 8 bits each: dark grey, light
+// blue, light green, light cyan, light red, light magenta, yellow, white.
+constexpr std::array<std::uint32_t, 8> RgbOfBrightPcColor = {
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff};
 constexpr int Black = 0;
 constexpr int BlinkBit = 16;
 
-// Looks kept: 17 foregrounds (none, 0 to 15) times bold times blink; pens are those
-// looks known, or unknown.
-constexpr int LookCount = 17 * 4;
-
-int indexOf(const CellLook& look) {
-  return (look.foreground + 1) * 4 + (look.bold ? 2 : 0) + (look.blink ? 1 : 0);
+// A look as a number: the foreground (none, an ANSI colour or an RGB value) times bold
+// times blink; a pen is such a look known, or unknown.
+std::uint64_t indexOf(const CellLook& look) {
+  return static_cast<std::uint64_t>(look.foreground + 1) * 4 + (look.bold ? 2 : 0) +
+         (look.blink ? 1 : 0);
 }
 
-int indexOf(const Pen& pen) { return pen.known ? indexOf(pen.look) : LookCount; }
+constexpr std::uint64_t UnknownPen = std::uint64_t{1} << 31;
+std::uint64_t indexOf(const Pen& pen) { return pen.known ? indexOf(pen.look) : UnknownPen; }
+
+// An RGB value of 8 bits a component as the terminal's colour number of bits a component.
+int directColor(std::uint32_t rgb, int bits) {
+  int value = 0;
+  for (const int shift : {16, 8, 0}) {
+    value = (value << bits) | static_cast<int>(((rgb >> shift) & 0xff) >> (8 - bits));
+  }
+  return value;
+}
 
 constexpr std::string_view Csi = "\x1b[";
 
 // The parameters of a string that is one select-graphic-rendition sequence, CSI, digits
-// and semicolons, then "m": "1" of "\x1b[1m".
+// and semicolons (colons between the parts of one, as in a direct colour), then "m": "1"
+// of "\x1b[1m".
 std::optional<std::string> sgrParameters(std::string_view sequence) {
   if (!sequence.starts_with(Csi) || !sequence.ends_with('m')) return std::nullopt;
   const std::string_view parameters = sequence.substr(Csi.size(), sequence.size() - Csi.size() - 1);
   for (const char c : parameters) {
-    if ((c < '0' || c > '9') && c != ';') return std::nullopt;
+    if ((c < '0' || c > '9') && c != ';' && c != ':') return std::nullopt;
   }
   return std::string(parameters);
 }
@@ -66,6 +80,13 @@ ColorScheme colorSchemeOf(const TerminalControls& controls) {
   ColorScheme scheme;
   scheme.colors = controls.colors > 0 && controls.foreground && controls.background;
   scheme.boldForBright = !scheme.colors || controls.colors < 16 || controls.colorPairs < 17;
+  if (scheme.colors) {
+    scheme.directColorBits = controls.directColorBits > 0 && controls.directColorBits <= 8
+                                 ? controls.directColorBits
+                                 : 0;
+    scheme.bold = !controls.boldWithoutColor;
+    scheme.blink = !controls.blinkWithoutColor;
+  }
   return scheme;
 }
 
@@ -74,11 +95,18 @@ CellLook lookOf(std::uint8_t pcColor, const ColorScheme& scheme) {
   CellLook look;
   const bool bright = pc >= 8;
   if (scheme.colors) {
-    look.foreground = AnsiOfPcColor[static_cast<std::size_t>(pc & 7)] +
-                      (bright && !scheme.boldForBright ? 8 : 0);
+    // A direct-colour terminal reads 8 to 15 as RGB values (15 as nearly black): the
+    // bright ones go as the PC's own RGB.
+    look.foreground = AnsiOfPcColor[static_cast<std::size_t>(pc & 7)];
+    if (bright && !scheme.boldForBright) {
+      look.foreground =
+          scheme.directColorBits > 0
+              ? directColor(RgbOfBrightPcColor[static_cast<std::size_t>(pc & 7)], scheme.directColorBits)
+              : look.foreground + 8;
+    }
   }
-  look.bold = bright && scheme.boldForBright;
-  look.blink = (pcColor & BlinkBit) != 0;
+  look.bold = bright && scheme.boldForBright && scheme.bold;
+  look.blink = (pcColor & BlinkBit) != 0 && scheme.blink;
   return look;
 }
 
@@ -94,11 +122,11 @@ PenChanges::PenChanges(const TerminalControls& controls)
     blinkParameter_ = *blink;
   }
   if (combined_ && scheme_.colors) {
-    const int colors = scheme_.boldForBright ? 8 : 16;
-    for (int color = 0; color < colors && combined_; ++color) {
+    for (std::uint8_t pc = 0; pc < 16 && combined_; ++pc) {
+      const int color = lookOf(pc, scheme_).foreground;
       const std::optional<std::string> parameter = sgrParameters(controls.foreground(color));
       combined_ = parameter.has_value();
-      if (parameter) foregroundParameters_.push_back(*parameter);
+      if (parameter) foregroundParameters_[color] = *parameter;
     }
     const std::optional<std::string> black = sgrParameters(controls.background(Black));
     combined_ = combined_ && black.has_value();
@@ -112,7 +140,7 @@ PenChanges::PenChanges(const TerminalControls& controls)
 }
 
 const std::string& PenChanges::change(const Pen& pen, const CellLook& look) {
-  const int key = indexOf(pen) * LookCount + indexOf(look);
+  const std::uint64_t key = (indexOf(pen) << 32) | indexOf(look);
   const auto found = kept_.find(key);
   if (found != kept_.end()) return found->second;
   std::string best = separateChange(pen, look);
@@ -140,7 +168,7 @@ std::optional<std::string> PenChanges::combinedChange(const Pen& pen, const Cell
   if (!combined_) return std::nullopt;
   if (pen.known && pen.look == look) return std::string();
   const std::string foreground =
-      scheme_.colors ? foregroundParameters_[static_cast<std::size_t>(look.foreground)] : std::string();
+      scheme_.colors ? foregroundParameters_.at(look.foreground) : std::string();
 
   std::vector<std::string> reset = {resetParameter_};
   if (look.bold) reset.push_back(boldParameter_);

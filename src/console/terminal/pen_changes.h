@@ -14,7 +14,9 @@
 // A cell's colour and attributes as the terminal shows them. The background is black
 // wherever the terminal has colours, the terminal's own elsewhere.
 struct CellLook {
-  int foreground = -1;  // the ANSI colour; -1 on a terminal without colours
+  // The terminal's colour number: an ANSI colour, or on a direct-colour terminal the RGB
+  // value of a bright PC colour; -1 on a terminal without colours.
+  int foreground = -1;
   bool bold = false;
   bool blink = false;
   bool operator==(const CellLook&) const = default;
@@ -28,10 +30,15 @@ struct Pen {
 };
 
 // How PC colours show: in the terminal's colours (PC 1 blue is ANSI 4, and so on), the
-// bright ones as bold on a terminal of fewer than 16 colours or none; blink as blink.
+// bright ones as bold on a terminal of fewer than 16 colours or none, as their RGB values
+// on a direct-colour one; blink as blink. An attribute the terminal cannot show with
+// colours is left out.
 struct ColorScheme {
   bool colors = false;
   bool boldForBright = true;
+  int directColorBits = 0;
+  bool bold = true;
+  bool blink = true;
 };
 
 ColorScheme colorSchemeOf(const TerminalControls& controls);
@@ -63,8 +70,8 @@ class PenChanges {
   std::string resetParameter_;
   std::string boldParameter_;
   std::string blinkParameter_;
-  std::vector<std::string> foregroundParameters_;
+  std::unordered_map<int, std::string> foregroundParameters_;
   std::string blackParameter_;
   // The changes worked out so far, by pen and look: a screen uses a handful.
-  std::unordered_map<int, std::string> kept_;
+  std::unordered_map<std::uint64_t, std::string> kept_;
 };

@@ -171,8 +171,14 @@ int ScreenWriter::entryCost(const Pen& pen, const CursorPlace& cursor, const Fra
          static_cast<int>(pens_.change(pen, lookAt(frame, run.row, run.first)).size());
 }
 
+bool ScreenWriter::cursorPlaced(const Frame& frame) const {
+  if (!frame.cursorVisible && !controls_.cursorInvisible.empty()) return false;
+  return frame.cursorRow >= 1 && frame.cursorRow <= frame.rows && frame.cursorColumn >= 1 &&
+         frame.cursorColumn <= frame.columns;
+}
+
 int ScreenWriter::finalCost(const CursorPlace& cursor, const Frame& frame) {
-  if (!frame.cursorVisible) return 0;
+  if (!cursorPlaced(frame)) return 0;
   return motions_.cost(cursor, frame.cursorRow - 1, frame.cursorColumn - 1);
 }
 
@@ -262,11 +268,12 @@ void ScreenWriter::writeRun(std::string& out, const Frame& frame, const Run& run
 }
 
 void ScreenWriter::placeCursor(std::string& out, const Frame& frame) {
-  if (!frame.cursorVisible) return;
+  if (!cursorPlaced(frame)) return;
   out += motions_.motion(cursor_, frame.cursorRow - 1, frame.cursorColumn - 1);
   cursor_ = CursorPlace{true, frame.cursorRow - 1, frame.cursorColumn - 1};
-  if (cursorShown_ != 1) {
+  if (frame.cursorVisible && cursorShown_ != 1) {
     out += controls_.cursorVisible;
+    out += controls_.cursorShape;
     cursorShown_ = 1;
   }
 }

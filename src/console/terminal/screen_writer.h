@@ -79,6 +79,9 @@ class ScreenWriter {
   Pen penAfter(const Frame& frame, const Run& run) const;
   CursorPlace cursorAfter(const Frame& frame, const Run& run) const;
   int finalCost(const CursorPlace& cursor, const Frame& frame);
+  // Whether the cursor ends the update in the frame's place: where it shows, and where the
+  // terminal cannot hide it.
+  bool cursorPlaced(const Frame& frame) const;
   // Whether the cell may be written: on a terminal that scrolls when its last cell is
   // written, that one cannot be.
   bool writable(const Frame& frame, int row, int column) const;

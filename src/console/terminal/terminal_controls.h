@@ -36,14 +36,26 @@ struct TerminalControls {
   std::function<std::string(int color)> background;  // setab
   int colors = 0;
   int colorPairs = 0;
+  // A direct-colour terminal (the RGB capability) takes a colour number of 8 or more as
+  // a red, green and blue value of this many bits each, not as an index; 0 elsewhere.
+  // Its numbers 0 to 7 stay the ANSI colours.
+  int directColorBits = 0;
+  // Attributes the terminal cannot show together with colours (ncv).
+  bool boldWithoutColor = false;
+  bool blinkWithoutColor = false;
   // Erasing fills with the pen's background rather than the terminal's own (bce).
   bool backColorErase = false;
   // Writing the last column wraps (am); the wrap waits for the next character (xenl).
   bool autoMargins = false;
   bool eatsNewlineGlitch = false;
 
+  // Where the terminal cannot hide the cursor (no civis), the cursor waits where the
+  // frame's hidden cursor would stand rather than wherever the last change ended.
   std::string cursorInvisible;  // civis
   std::string cursorVisible;    // cnorm
+  // The cursor's shape, sent again each time the cursor is shown, since cnorm may set the
+  // terminal's usual one (xterm's stops the blinking); empty: the terminal's own.
+  std::string cursorShape;
 
   // A character as the terminal's character set has it; empty: UTF-8.
   std::function<std::string(char32_t)> characterBytes;

@@ -57,7 +57,11 @@ struct ShownCell {
 ShownCell shownAt(const EmulatedTerminal& terminal, int row, int column, const ColorScheme& scheme) {
   const VTermScreenCell raw = terminal.cell(row, column);
   ShownCell shown{raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]), {}};
-  shown.look.foreground = scheme.colors && VTERM_COLOR_IS_INDEXED(&raw.fg) ? raw.fg.indexed.idx : -1;
+  shown.look.foreground = -1;
+  if (scheme.colors && VTERM_COLOR_IS_INDEXED(&raw.fg)) shown.look.foreground = raw.fg.indexed.idx;
+  if (scheme.colors && VTERM_COLOR_IS_RGB(&raw.fg)) {
+    shown.look.foreground = raw.fg.rgb.red << 16 | raw.fg.rgb.green << 8 | raw.fg.rgb.blue;
+  }
   shown.look.bold = raw.attrs.bold != 0;
   shown.look.blink = raw.attrs.blink != 0;
   return shown;
@@ -106,19 +110,20 @@ void changeAtRandom(Frame& frame, std::mt19937& random) {
 
 struct Terminal {
   const char* name;
-  int colors;
+  int colors;  // 0: direct colours
   bool backColorErase;
 };
 
 TEST(ScreenWriterOnAnEmulatedTerminal, EveryUpdateLeavesExactlyTheFrameOnTheScreen) {
   const Terminal terminals[] = {
       {"xterm", 8, true}, {"xterm-256color", 256, true}, {"no erasing in the pen's colour", 8, false},
+      {"kitty-direct", 0, true},
   };
   constexpr int Rows = 25;
   constexpr int Columns = 80;
   for (const Terminal& type : terminals) {
     SCOPED_TRACE(type.name);
-    TerminalControls controls = xtermControls(type.colors);
+    TerminalControls controls = type.colors == 0 ? xtermDirectControls(false) : xtermControls(type.colors);
     controls.backColorErase = type.backColorErase;
     ScreenWriter writer(controls);
     EmulatedTerminal terminal(Rows, Columns);

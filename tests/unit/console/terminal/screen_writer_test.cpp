@@ -68,12 +68,72 @@ TEST(PcColorsOnTheTerminal, MapToAnsiWithBrightAsBoldBelowSixteenColoursAndBlink
   }
 }
 
+// A direct-colour terminal reads a colour number of 8 or more as an RGB value: the bright
+// PC colours go as the PC's RGB, never as their index (15 would be RGB 0, 0, 15, black).
+TEST(PcColorsOnTheTerminal, OnADirectColourTerminalAreIndexedBelowEightAndThePcsRgbAbove) {
+  struct Case {
+    std::uint8_t pc;
+    int bits;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {7, 8, "\x1b[37m"},                     // an ANSI colour the entry has as an index
+      {15, 8, "\x1b[38:2::255:255:255m"},     // white
+      {30, 8, "\x1b[38:2::255:255:85m"},      // blinking yellow: the colour, blink beside it
+      {8, 8, "\x1b[38:2::85:85:85m"},         // dark grey
+      {12, 4, "\x1b[38:2::15:5:5m"},          // light red in 4 bits a component
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "PC " << int(c.pc) << ", " << c.bits << " bits");
+    TerminalControls controls = xtermDirectControls();
+    controls.directColorBits = c.bits;
+    if (c.bits != 8) {
+      controls.foreground = [bits = c.bits](int n) {
+        const int mask = (1 << bits) - 1;
+        return "\x1b[38:2::" + std::to_string(n >> (2 * bits)) + ":" +
+               std::to_string((n >> bits) & mask) + ":" + std::to_string(n & mask) + "m";
+      };
+    }
+    const CellLook look = lookOf(c.pc, colorSchemeOf(controls));
+    EXPECT_FALSE(look.bold);
+    EXPECT_EQ(look.blink, c.pc >= 16);
+    EXPECT_EQ(controls.foreground(look.foreground), c.sent);
+  }
+}
+
+// An attribute the terminal cannot show with colours (ncv) is left out there: the colour
+// alone shows, never a pen the terminal garbles.
+TEST(PcColorsOnTheTerminal, LeaveOutWhatTheTerminalCannotShowWithColours) {
+  struct Case {
+    const char* name;
+    bool boldWithoutColor;
+    bool blinkWithoutColor;
+    int colors;
+    std::uint8_t pc;
+    CellLook look;
+  };
+  const Case cases[] = {
+      {"blink left out", false, true, 16, 30, {11, false, false}},
+      {"bold left out, bright lost", true, false, 8, 14, {3, false, false}},
+      {"both kept", false, false, 8, 30, {3, true, true}},
+      {"no colours: nothing to clash with", true, true, 0, 30, {-1, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalControls controls = xtermControls(c.colors == 0 ? 8 : c.colors);
+    if (c.colors == 0) controls.colors = 0;
+    controls.boldWithoutColor = c.boldWithoutColor;
+    controls.blinkWithoutColor = c.blinkWithoutColor;
+    EXPECT_EQ(lookOf(c.pc, colorSchemeOf(controls)), c.look);
+  }
+}
+
 // --- pen changes ---
 
 TEST(PenChanges, OnlyTheChangedPartsInOneSequenceOrAResetWhereThatIsShorter) {
   struct Case {
     const char* name;
-    int colors;
+    int colors;  // 0: xterm-direct
     Pen pen;
     CellLook look;
     std::string change;
@@ -87,10 +147,12 @@ TEST(PenChanges, OnlyTheChangedPartsInOneSequenceOrAResetWhereThatIsShorter) {
       {"bold off without a reset", 8, {true, {7, true, false}}, {7, false, false}, "\x1b[22m"},
       {"three parts off: the reset is shorter", 8, {true, {3, true, true}}, {7, false, false}, "\x1b[;37;40m"},
       {"bright colours directly", 256, {true, {7, false, false}}, {15, false, false}, "\x1b[97m"},
+      {"direct white joins one sequence", 0, {true, {7, false, false}}, {0xffffff, false, true},
+       "\x1b[5;38:2::255:255:255m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TerminalControls controls = xtermControls(c.colors);
+    const TerminalControls controls = c.colors == 0 ? xtermDirectControls() : xtermControls(c.colors);
     PenChanges pens(controls);
     EXPECT_EQ(pens.change(c.pen, c.look), c.change);
   }
@@ -253,6 +315,37 @@ TEST(ScreenWriter, TheCursorIsHiddenAndShownOnceEachAndPlacedLast) {
   EXPECT_EQ(writer.update(frame), "a");
   frame.cursorVisible = false;
   EXPECT_EQ(writer.update(frame), "\x1b[?25l");
+}
+
+TEST(ScreenWriter, TheCursorShowsInItsShapeAndWaitsInItsPlaceWhereItCannotBeHidden) {
+  struct Case {
+    const char* name;
+    bool canHide;
+    std::string shape;
+    bool visible;
+    std::string change;
+  };
+  const Case cases[] = {
+      // xterm's cnorm stops the blinking: the shape comes after it.
+      {"shown, in its shape", true, "\x1b[3 q", true, "\n\x1b[5G\x1b[?12l\x1b[?25h\x1b[3 q"},
+      {"hidden: left where it is", true, "", false, "\na"},
+      // A VT100 cannot hide it: it goes to the frame's cursor, not left behind the change.
+      {"cannot be hidden", false, "", false, "\na\x1b[1;5H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalControls controls = xtermControls();
+    if (!c.canHide) controls.cursorInvisible.clear();
+    controls.cursorShape = c.shape;
+    ScreenWriter writer(controls);
+    Frame frame(3, 10);
+    writer.update(frame);
+    frame.cursorRow = c.visible ? 2 : 1;
+    frame.cursorColumn = 5;
+    frame.cursorVisible = c.visible;
+    if (!c.visible) put(frame, 2, 1, "a", 7);
+    EXPECT_EQ(writer.update(frame), c.change);
+  }
 }
 
 TEST(ScreenWriter, ARowThatEndsInBlanksIsErasedToItsEndWhereThatIsCheaper) {
