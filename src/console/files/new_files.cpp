@@ -71,15 +71,6 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
   return found;
 }
 
-std::string hiddenNameFor(const std::string& name) {
-  // The pattern of the data files' temporaries, so that one left by a run that was killed
-  // is known for what it is.
-  for (int attempt = 0;; ++attempt) {
-    std::string candidate = temporaryNameFor(name, attempt);
-    struct stat info;
-    if (fileSystemCalls().lstat(candidate.c_str(), &info) != 0) return candidate;
-  }
-}
 
 bool placeNewFile(const std::string& written, const std::string& name) {
   struct Remover {
@@ -122,9 +113,14 @@ void removeEmptyLeftover(const std::string& name) {
 
 bool createNewFile(const std::string& name, std::string_view content) {
   if (findEntryIgnoringCase(name)) return false;
-  const std::string written = hiddenNameFor(name);
-  const int fd =
-      openRetrying(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  // The pattern of the data files' temporaries, so that one left by a run that was killed
+  // is known for what it is.
+  std::string written;
+  const int fd = createTemporaryFor(AT_FDCWD, {}, name, 0666, written);
+  if (fd < 0 && errno == EEXIST) {
+    throw ErrorCode(errorCodeFromErrno(EEXIST, FileAccess::Write), name,
+                    TemporaryNamesTakenMeaning);
+  }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   if (const int failure = finishFile(fd, content); failure != 0) {
     fileSystemCalls().unlink(written.c_str());

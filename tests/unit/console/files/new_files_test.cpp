@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/temporary_files.h"
 #include "error_of.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"
@@ -47,7 +48,7 @@ TEST(NewFiles, ALinkThatPointsNowhereCountsAsAFile) {
 // appeared stays as it is.
 TEST(NewFiles, PlacingOverANameThatAppearedMeanwhileKeepsThatFile) {
   TempFolder folder;
-  const std::string hidden = hiddenNameFor("ZARVDAT1.DAT");
+  const std::string hidden = temporaryNameFor("ZARVDAT1.DAT");
   EXPECT_EQ(hidden.front(), '.');
   folder.write(hidden, "new robot");
   folder.write("ZARVDAT1.DAT", "the other run's robot");
