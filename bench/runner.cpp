@@ -488,6 +488,7 @@ int main(int argc, char** argv) {
     const bool quick = options.workload.startUps < Workload{}.startUps;
     printPacedLink(measurePacedLink(fixture, quick));
     printCrowdedStartUp(measureCrowdedStartUp(fixture, quick ? 1 : 5, quick ? 2000 : 20000));
+    printPlantedStartUp(measurePlantedStartUp(fixture, quick ? 1 : 5, quick ? 2500 : 25000));
     printFileCosts();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zozizavi-bench: %s\n", failure.what());

@@ -40,12 +40,23 @@ for program in "$prefix"/bin/*; do
   name=$(basename "$program")
   [[ -f $prefix/share/man/man1/$name.1 ]] || fail "$name is installed without a manual page"
 done
-[[ $("$prefix/bin/zozizavi" --version) == "zozizavi $version" ]] ||
-  fail "the installed zozizavi does not answer --version with $version"
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  [[ $("$program" --version) == "$name $version" ]] ||
+    fail "the installed $name does not answer --version with $version"
+done
+# The list the README's uninstall line reads names exactly the files installed.
+installed_list=$build/installed_files.txt
+find "$prefix" -type f | sort >"$work/installed"
+sort "$installed_list" | diff -u "$work/installed" - >&2 ||
+  fail "$installed_list does not name exactly what cmake --install installed (- installed, + listed)"
+cp "$installed_list" "$work/installed-list"
 echo "cmake --install: $(find "$prefix" -type f | wc -l) files, as expected"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+cmp -s "$installed_list" "$work/installed-list" ||
+  fail "cpack changed $installed_list: the uninstall line would remove the package's files"
 debs=("$work"/package/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb"
 deb=${debs[0]}

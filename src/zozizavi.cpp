@@ -9,6 +9,7 @@
 #include "codes/instruction_codes.h"
 #include "console/curses/curses_terminal.h"
 #include "console/files/file_history.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/terminal/console.h"
 #include "console/text/command_line.h"
@@ -72,7 +73,8 @@ void printHelp() {
          "argument or folder; 130 after Ctrl+C; 128 + n after signal n.\n"
          "\n"
          "Tools beside it: zozizavi-init makes a workspace, zozizavi-print prints a robot\n"
-         "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back.\n"
+         "file, zozizavi-check checks robots, zozizavi-history gives earlier ones back,\n"
+         "zozizavi-merge merges robot files for git.\n"
          "\n"
          "More in the manual page: man zozizavi\n",
       HighestEditorCode);
@@ -91,21 +93,26 @@ constexpr int BreakStatus = 130;
 struct VersionsReport {
   const VersionKeeper& versions;
   ~VersionsReport() {
-    for (const std::string& line : versions.leftAlone) printError(line);
+    for (const std::string& line : linesToTell(versions.leftAlone)) printError(line);
     for (const std::string& line : versions.unkept) {
       printError("saved without keeping its earlier version: " + line);
     }
   }
 };
 
+// The zozizavi-init command that makes the workspace of the folder given, as typed.
+std::string initLine(const std::string& initCommand, const std::optional<std::string>& folder) {
+  std::string command = initCommand;
+  if (folder) command += (folder->starts_with('-') ? " -- " : " ") + shellQuoted(*folder);
+  return command;
+}
+
 // The one line that tells the user how to make a workspace where there is none.
 std::string noWorkspaceMessage(const std::string& initCommand,
                                const std::optional<std::string>& folder) {
-  std::string command = initCommand;
-  if (folder) command += (folder->starts_with('-') ? " -- " : " ") + shellQuoted(*folder);
   return "no workspace in " + currentFolderAbsolute() +
          " (no ZRVMAX.DAT and no robot file ZARVDAT1.DAT to ZARVDAT6.DAT); make one with: " +
-         command;
+         initLine(initCommand, folder);
 }
 
 }  // namespace
@@ -122,7 +129,11 @@ int main(int argc, char** argv) {
   const std::string initCommand = neighbourCommand(argv[0], "zozizavi-init");
   if (line.operand) {
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
-      printError(refusal);
+      // A folder that is not there yet is what zozizavi-init makes, with the workspace.
+      printError(refusal == "no such folder: " + *line.operand
+                     ? refusal + "; make a workspace there with: " +
+                           initLine(initCommand, line.operand)
+                     : refusal);
       return 2;
     }
   }

@@ -16,6 +16,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_lookout.h"
 #include "console/journal/rewrite_journal.h"
@@ -32,11 +33,12 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: zozizavi-check [FILE|FOLDER]... | --help | --version";
+constexpr const char* Usage =
+    "usage: zozizavi-check [FILE|FOLDER|-]... [--mox] | --help | --version";
 
 void printHelp() {
   std::cout
-      << "usage: zozizavi-check [FILE|FOLDER]...\n"
+      << "usage: zozizavi-check [FILE|FOLDER|-]... [--mox]\n"
          "       zozizavi-check --help | --version\n"
          "\n"
          "Checks robots of the robot editor zozizavi before a battle. Each file is read\n"
@@ -54,6 +56,8 @@ void printHelp() {
          "  FILE    a name that ends in .MOX (in any letter case) is read as a bare\n"
          "          program, any other as a robot record (NAME.ZRV, ZARVDATn.DAT)\n"
          "  FOLDER  its workspace: ZRVMAX.DAT and the files of robots 1 to its count\n"
+         "  -       a robot record read from standard input, a bare program with\n"
+         "          --mox: cat BOT.ZRV | zozizavi-check -\n"
          "  With no argument the workspace of the current folder is checked.\n"
          "\n"
          "Exit status: 0 when nothing was found; 1 when something was; 2 when a file\n"
@@ -93,16 +97,19 @@ Status checkFolder(const std::string& folder);
 enum class Named { ByTheUser, InTheWorkspace };
 
 // Reads a robot record or a bare program from the file of that name in the current folder,
-// in any letter case, and reports on it under prefix and the name found.
+// in any letter case, and reports on it under prefix and the name found. The name "-" given
+// by the user is standard input.
 Status checkProgramFile(const std::string& prefix, const std::string& name, FileKind kind,
                         Named named = Named::InTheWorkspace) {
   std::vector<LenientItem> report;
   std::vector<Finding> findings;
   Robot robot;
   int itemsRead = 0;
-  std::string shown = prefix + name;
+  const bool standardInput = named == Named::ByTheUser && name == "-";
+  std::string shown = prefix + (standardInput ? "standard input" : name);
   try {
-    NumberFileReader reader = NumberFileReader::open(name);
+    NumberFileReader reader =
+        standardInput ? NumberFileReader::openStandardInput() : NumberFileReader::open(name);
     shown = prefix + reader.fileName();
     reader.reportLeniency(report);
     try {
@@ -119,15 +126,15 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
     }
     reader.close();
   } catch (const ErrorCode& failure) {
-    if (named == Named::ByTheUser && failure.code() == error::PathFileAccessError &&
-        failure.meaning() == FolderMeaning) {
+    if (named == Named::ByTheUser && !standardInput &&
+        failure.code() == error::PathFileAccessError && failure.meaning() == FolderMeaning) {
       return checkFolder(name);
     }
-    return reportUnreadable(shownName(prefix, name, failure), failure);
+    return reportUnreadable(standardInput ? shown : shownName(prefix, name, failure), failure);
   }
   // A file with a merge conflict reads as a shifted robot: what the reader made of the marks
   // and of the shifted values would only hide the one thing to do.
-  if (fileHoldsMergeConflict(name)) {
+  if (!standardInput && fileHoldsMergeConflict(name)) {
     findings = {{0, std::string("the file ") + MergeConflictWords}};
     return printFindings(shown, findings);
   }
@@ -172,10 +179,12 @@ int checkMaxFile(const std::string& prefix, Status& status) {
 // A save that an editor killed in the middle of a rewrite left half done is completed first,
 // as the editor does at its start, so that the files are checked as the editor would read them.
 Status checkWorkspace(const std::string& prefix) {
+  std::vector<std::string> lines;
   for (RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     recovered.file = prefix + recovered.file;
-    std::cerr << "zozizavi-check: " << escapeControls(recoveryLine(recovered)) << "\n";
+    lines.push_back(escapeControls(recoveryLine(recovered)));
   }
+  for (const std::string& line : linesToTell(lines)) std::cerr << "zozizavi-check: " << line << "\n";
   Status status = Clean;
   const int count = checkMaxFile(prefix, status);
   for (int n = 1; n <= count; ++n) {
@@ -205,18 +214,27 @@ Status checkFolder(const std::string& folder) {
   return status;
 }
 
-// A file is opened as it is named, and only a folder met there is checked as a workspace.
-Status checkArgument(const std::string& argument) {
+// A file is opened as it is named, and only a folder met there is checked as a workspace;
+// "-" is standard input, a bare program with --mox.
+Status checkArgument(const std::string& argument, bool bareInput) {
   if (argument.empty()) {
     std::cerr << "zozizavi-check: the file name is empty ('')\n";
     return Unreadable;
+  }
+  if (argument == "-") {
+    return checkProgramFile("", argument, bareInput ? FileKind::BareProgram : FileKind::Robot,
+                            Named::ByTheUser);
   }
   // Read as the editor would read it, after the save that was cut short is completed. Only
   // a file that may have one is looked at for it: most folders hold no journal at all, and
   // then a file costs one open and one fstat.
   if (mayHaveInterruptedRewrite(argument)) {
+    std::vector<std::string> lines;
     for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
-      std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+      lines.push_back(recoveryLine(recovered));
+    }
+    for (const std::string& line : linesToTell(lines)) {
+      std::cerr << "zozizavi-check: " << line << "\n";
     }
   }
   const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;
@@ -229,16 +247,24 @@ int main(int argc, char** argv) {
   // A report that could not be written is trouble, as a file that could not be read: 1
   // would tell a script that something was found.
   checkOutputsAtExit("zozizavi-check", Unreadable);
-  const CommandLine line = parseCommandLine(argc, argv, {}, Operands::Any);
+  const CommandLine line = parseCommandLine(argc, argv, {"--mox"}, Operands::AnyOrStandardInput);
   if (line.request != CommandLine::Request::Run) {
     return *answerStandardRequest(line, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
   }
   const std::vector<std::string>& arguments = line.operands;
+  const auto inputs = std::count(arguments.begin(), arguments.end(), "-");
+  if (inputs > 1 || (line.has("--mox") && inputs == 0)) {
+    std::cerr << "zozizavi-check: "
+              << (inputs > 1 ? "standard input can be read only once"
+                             : "--mox is for -, standard input")
+              << "\nzozizavi-check: " << Usage << "\n";
+    return Unreadable;
+  }
 
   Status status = Clean;
   if (arguments.empty()) status = checkWorkspace("");
   for (const std::string& argument : arguments) {
-    status = std::max(status, checkArgument(argument));
+    status = std::max(status, checkArgument(argument, line.has("--mox")));
   }
   return status;
 }

@@ -80,7 +80,7 @@ void printError(const std::string& text) {
 
 // What was found and left alone, each once.
 void printLeftAlone(const std::vector<std::string>& leftAlone) {
-  for (const std::string& line : leftAlone) printError(line);
+  for (const std::string& line : linesToTell(leftAlone)) printError(line);
 }
 
 enum class Action { List, Print, Diff, Restore };
@@ -328,12 +328,10 @@ int restoreVersion(const Request& request) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-history");
-  // --help and --version alone, as for the other programs.
-  if (argc == 2) {
-    const CommandLine line = parseCommandLine(argc, argv);
-    if (line.request != CommandLine::Request::Run && line.request != CommandLine::Request::Refused) {
-      return *answerStandardRequest(line, "zozizavi-history " ZOZIZAVI_VERSION, Usage, printHelp);
-    }
+  // --help and --version win over the other arguments, as for the other programs.
+  if (const std::optional<int> answered = answerHelpOrVersion(
+          argc, argv, "zozizavi-history " ZOZIZAVI_VERSION, Usage, printHelp)) {
+    return *answered;
   }
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   std::string refusal;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
+#include "console/files/own_files.h"
 #include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/rewrite_journal.h"
@@ -177,6 +179,11 @@ int takeRobotsOption(std::vector<char*>& arguments) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-init");
+  // --help wins over a --robots that would be refused.
+  if (const std::optional<int> answered = answerHelpOrVersion(
+          argc, argv, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp)) {
+    return *answered;
+  }
   std::vector<char*> arguments(argv, argv + argc);
   const int wanted = takeRobotsOption(arguments);
   if (wanted < 0) return 2;
@@ -185,6 +192,11 @@ int main(int argc, char** argv) {
       answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
   if (answered) return *answered;
   if (line.operand) {
+    // A folder that is not there yet is made, as the editor's hint for it promises; only
+    // the last one of the path, as mkdir does.
+    if (fileSystemCalls().mkdir(line.operand->c_str(), 0777) == 0) {
+      std::cout << "zozizavi-init: made the folder " << escapeControls(*line.operand) << "\n";
+    }
     if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
       std::cerr << "zozizavi-init: " << escapeControls(refusal) << "\n";
       return 2;
@@ -195,15 +207,25 @@ int main(int argc, char** argv) {
   int robotCount = 0;
   int status = 0;
   // A save of the editor's that was cut short is completed first, as the editor would.
+  std::vector<std::string> notCompleted;
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
-    (recovered.errorCode == 0 && recovered.leftAlone.empty() ? std::cout : std::cerr)
-        << "zozizavi-init: " << escapeControls(recoveryLine(recovered)) << "\n";
+    const std::string said = escapeControls(recoveryLine(recovered));
+    if (recovered.errorCode == 0 && recovered.leftAlone.empty() && recovered.halfSavedBy < 0) {
+      std::cout << "zozizavi-init: " << said << "\n";
+    } else {
+      notCompleted.push_back(said);
+    }
+  }
+  for (const std::string& said : linesToTell(notCompleted)) {
+    std::cerr << "zozizavi-init: " << said << "\n";
   }
   try {
     // What a run killed while it wrote left half made, as at the editor's start.
     std::vector<std::string> leftAlone;
     removeStaleTemporaries(WrittenFiles, leftAlone);
-    for (const std::string& ignored : leftAlone) std::cerr << "zozizavi-init: " << ignored << "\n";
+    for (const std::string& ignored : linesToTell(leftAlone)) {
+      std::cerr << "zozizavi-init: " << ignored << "\n";
+    }
     makeWorkspace(report, robotCount, wanted);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {

@@ -11,6 +11,7 @@
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
+#include "console/files/file_start.h"
 #include "console/files/number_file_reader.h"
 #include "console/terminal/console.h"
 #include "console/terminal/headless_terminal.h"
@@ -29,13 +30,15 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help | --version";
+    "usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --textconv FILE"
+    " | --help | --version";
 
 void printHelp() {
   std::cout
       << "usage: zozizavi-print FILE\n"
          "       zozizavi-print [--mox] -\n"
          "       zozizavi-print --diff [--mox] OLD NEW\n"
+         "       zozizavi-print --textconv FILE\n"
          "       zozizavi-print --help | --version\n"
          "\n"
          "Prints a robot file or a bare program of the robot editor zozizavi as text on\n"
@@ -57,13 +60,16 @@ void printHelp() {
          "          program on either side compares the programs alone; - on one\n"
          "          side is standard input.\n"
          "\n"
-         "The listing serves git as a textconv, so that git diff shows robot files\n"
-         "as it lists them: the manual page gives the two lines that set it up.\n"
+         "  --textconv  the listing for git's textconv, so that git diff and git log\n"
+         "          -p show robot files as it lists them: a file that cannot be read\n"
+         "          shows as one line saying why, then its first bytes escaped, and\n"
+         "          the status is 0, so that git goes on. The manual page gives the\n"
+         "          lines that set it up.\n"
          "\n"
          "Exit status: 0 when printed; 1 when the file cannot be read (the editor's\n"
          "error code and its meaning on standard error); 2 for a bad argument.\n"
          "With --diff: 0 the same, 1 different, 2 a file that cannot be read or a\n"
-         "bad argument.\n"
+         "bad argument. With --textconv: 0 whatever the file holds.\n"
          "\n"
          "More in the manual page: man zozizavi-print\n";
 }
@@ -194,11 +200,12 @@ std::optional<DiffRequest> parseDiffRequest(const std::vector<std::string_view>&
   return DiffRequest{sides[0], sides[1]};
 }
 
-bool asksForDiff(const std::vector<char*>& arguments) {
+// Whether the option stands before "--".
+bool asksFor(const std::vector<char*>& arguments, std::string_view option) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--") return false;
-    if (argument == "--diff") return true;
+    if (argument == option) return true;
   }
   return false;
 }
@@ -216,23 +223,84 @@ int printDiff(const std::vector<char*>& arguments) {
   return printRobotDifference("zozizavi-print", request->earlier, request->current);
 }
 
+// The listing of the file (or standard input): the header, the grid, the cells and for a
+// robot its hardware. Raises the reader's error before anything is printed.
+void printListing(const std::string& name, bool standardInput, bool bareProgram) {
+  if (bareProgram) {
+    const RobotProgram program = readBareProgramFile(openSource(name, standardInput));
+    std::cout << "PROGRAM FILE " << headerName(name, standardInput) << "\n";
+    printGrid(program);
+    printCells(program);
+  } else {
+    const Robot robot = readRobotFile(openSource(name, standardInput));
+    std::cout << "ROBOT FILE " << headerName(name, standardInput) << "\n";
+    printGrid(robot.program);
+    printCells(robot.program);
+    printHardware(robot.hardware);
+  }
+}
+
+// How much of a file that cannot be read the textconv shows: enough to see what went
+// wrong, and never the whole of a huge file.
+constexpr std::size_t ShownBytesLimit = 4096;
+
+// A file the reader refuses, for git: one line saying why, then its first bytes line by
+// line, each escaped (a CR before a line end is the line end of these files), then how
+// many bytes were left out.
+void printUnreadable(const std::string& name, bool bareProgram, const ErrorCode& failure) {
+  std::cout << (bareProgram ? "PROGRAM FILE " : "ROBOT FILE ") << headerName(name, false)
+            << " CANNOT BE READ: error " << failure.code() << " (" << failure.meaning() << ")\n";
+  const FileStart start = readFileStart(name, ShownBytesLimit);
+  std::string_view rest = start.bytes;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    std::cout << escapeControls(line) << "\n";
+  }
+  const std::int64_t left = start.size - static_cast<std::int64_t>(start.bytes.size());
+  if (left > 0) std::cout << "... and " << left << " bytes more\n";
+}
+
+// --textconv FILE: the listing as git shows it in a diff, ending with 0 whatever the file
+// holds, so that one file no robot tool can read does not stop git's log or diff.
+int printForGit(std::vector<char*> arguments) {
+  const CommandLine line =
+      parseCommandLine(static_cast<int>(arguments.size()), arguments.data(), {"--textconv"});
+  if (line.request != CommandLine::Request::Run || !line.operand || line.operand->empty()) {
+    std::cerr << "zozizavi-print: --textconv takes one file\nzozizavi-print: " << Usage << "\n";
+    return 2;
+  }
+  const std::string& name = *line.operand;
+  const bool bareProgram = isBareProgramFileName(name);
+  try {
+    printListing(name, false, bareProgram);
+  } catch (const ErrorCode& failure) {
+    printUnreadable(name, bareProgram, failure);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-print");
+  if (const std::optional<int> answered = answerHelpOrVersion(
+          argc, argv, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp)) {
+    return *answered;
+  }
   std::vector<char*> arguments(argv, argv + argc);
-  if (asksForDiff(arguments)) return printDiff(arguments);
+  if (asksFor(arguments, "--textconv")) return printForGit(arguments);
+  if (asksFor(arguments, "--diff")) return printDiff(arguments);
   const SourceOptions options = takeSourceOptions(arguments);
   const CommandLine line =
       parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
-  const bool takenOut = options.bareProgram || options.standardInput;
-  if (!takenOut || line.request == CommandLine::Request::Refused) {
-    const std::optional<int> answered =
-        answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
-    if (answered) return *answered;
+  if (line.request == CommandLine::Request::Refused) {
+    return *answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
   }
-  // One source: a file, or standard input; the help and the version stand alone.
-  if (line.request != CommandLine::Request::Run || line.operand.has_value() == options.standardInput) {
+  // One source: a file, or standard input.
+  if (line.operand.has_value() == options.standardInput) {
     std::cerr << "zozizavi-print: " << Usage << "\n";
     return 2;
   }
@@ -247,18 +315,8 @@ int main(int argc, char** argv) {
     std::cerr << "zozizavi-print: " << escapeControls(name) << " " << MergeConflictWords << "\n";
   }
   try {
-    if (options.bareProgram || (!options.standardInput && isBareProgramFileName(name))) {
-      const RobotProgram program = readBareProgramFile(openSource(name, options.standardInput));
-      std::cout << "PROGRAM FILE " << headerName(name, options.standardInput) << "\n";
-      printGrid(program);
-      printCells(program);
-    } else {
-      const Robot robot = readRobotFile(openSource(name, options.standardInput));
-      std::cout << "ROBOT FILE " << headerName(name, options.standardInput) << "\n";
-      printGrid(robot.program);
-      printCells(robot.program);
-      printHardware(robot.hardware);
-    }
+    printListing(name, options.standardInput,
+                 options.bareProgram || (!options.standardInput && isBareProgramFileName(name)));
   } catch (const ErrorCode& failure) {
     std::cerr << "zozizavi-print: " << escapeControls(failure.what()) << "\n";
     return 1;

@@ -16,22 +16,6 @@
 
 namespace {
 
-// The item in quotes, as it may be shown on any terminal: its control characters escaped
-// by the programs' one rule, and the quote and the backslash escaped too, so that where
-// the item ends and what its bytes were stays clear.
-std::string quotedItem(const LenientItem& item) {
-  std::string quoted;
-  for (const char c : item.text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  std::string text(1, '"');
-  text += escapeControls(quoted);
-  if (item.length > item.text.size()) text += "...";
-  text += '"';
-  return text;
-}
-
 std::string valueText(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e9) {
     return std::to_string(static_cast<long long>(value));
@@ -122,6 +106,20 @@ void addHardwareFindings(const HardwareSettings& hardware, int itemsRead,
 }
 
 }  // namespace
+
+std::string quotedItem(const LenientItem& item) {
+  std::string quoted;
+  for (const char c : item.text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  std::string text(1, '"');
+  text += escapeControls(quoted);
+  if (item.length > item.text.size()) text += "...";
+  text += '"';
+  return text;
+}
+
 
 std::vector<Finding> programFindings(const Robot& robot, FileKind kind, int itemsRead,
                                      const std::vector<LenientItem>& report) {

@@ -11,6 +11,12 @@
 #include "console/text/error_code.h"
 #include "workspace/workspace.h"
 
+// The item in quotes, as it may be shown on any terminal: its control characters escaped
+// by the programs' one rule, and the quote and the backslash escaped too, so that where
+// the item ends and what its bytes were stays clear; "..." inside the quotes when the
+// item was longer than the reader kept of it.
+std::string quotedItem(const LenientItem& item);
+
 // One line of the report; item orders the lines as the file holds them.
 struct Finding {
   int item;

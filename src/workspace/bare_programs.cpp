@@ -4,6 +4,7 @@
 
 #include "console/files/number_file_reader.h"
 #include "console/saving/number_file_writer.h"
+#include "console/saving/number_lines.h"
 #include "console/text/ascii_case.h"
 #include "workspace/file_names.h"
 
@@ -18,11 +19,17 @@ void readBareProgram(NumberFileReader& reader, RobotProgram& program) {
 }
 
 void writeBareProgram(NumberFileWriter& writer, const RobotProgram& program) {
+  writer.writeBytes(bareProgramText(program));
+}
+
+std::string bareProgramText(const RobotProgram& program) {
+  std::string text;
   for (int y = 1; y <= ProgramRows; ++y) {
     std::array<InstructionCode, ProgramColumns> row{};
     for (int x = 1; x <= ProgramColumns; ++x) row[x - 1] = program.at(x, y);
-    writer.writeLine(row);
+    appendNumberLine(text, row);
   }
+  return text;
 }
 
 RobotProgram readBareProgramFile(NumberFileReader reader) {

@@ -24,6 +24,8 @@ constexpr int bareProgramItemOfCell(int x, int y) { return (y - 1) * ProgramColu
 void readBareProgram(NumberFileReader& reader, RobotProgram& program);
 // Writes the nine rows.
 void writeBareProgram(NumberFileWriter& writer, const RobotProgram& program);
+// The bytes writeBareProgram writes.
+std::string bareProgramText(const RobotProgram& program);
 
 // The program of the reader's file, which is closed once all 144 codes are in.
 RobotProgram readBareProgramFile(NumberFileReader reader);

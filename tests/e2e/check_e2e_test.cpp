@@ -237,5 +237,44 @@ TEST_F(Check, PrintReadsStandardInputAsARobotOrWithMoxAsABareProgram) {
   EXPECT_EQ(runPrint({"-", "R.ZRV"}).status, 2);
 }
 
+// The check reads a pipe as print does, and standard input that is closed, open for
+// writing only or a folder is said as such, by both; a cause is never empty.
+TEST_F(Check, CheckReadsStandardInputAndBothSayWhatStandardInputIs) {
+  writeFile("R.ZRV", robotWith({{76, "41"}}));
+  writeFile("P.MOX", defaultBareProgram());
+  writeFile("-", robotWith({{77, "41"}}));
+  const std::string check = "'" + std::string(ZOZIZAVI_CHECK_BINARY) + "'";
+  const std::string print = "'" + std::string(ZOZIZAVI_PRINT_BINARY) + "'";
+  const std::string usage = "zozizavi-check: usage: zozizavi-check [FILE|FOLDER|-]... [--mox]";
+  const struct {
+    std::string command;
+    int status;
+    std::string out;
+    std::string err;  // standard error begins so
+  } cases[] = {
+      {"cat R.ZRV | " + check + " -", 1, "standard input: (9, 4): unknown code 41\n", ""},
+      {"cat P.MOX | " + check + " --mox -", 0, "", ""},
+      {"cat P.MOX | " + check + " R.ZRV - --mox", 1, "R.ZRV: (9, 4): unknown code 41\n", ""},
+      {check + " -- - < P.MOX", 1, "./-: (9, 5): unknown code 41\n", ""},
+      {check + " - - < R.ZRV", 2, "",
+       "zozizavi-check: standard input can be read only once\n" + usage},
+      {check + " --mox R.ZRV", 2, "", "zozizavi-check: --mox is for -, standard input\n" + usage},
+      {check + " - <&-", 2, "", "zozizavi-check: error 75 (is closed): standard input\n"},
+      {print + " - <&-", 1, "", "zozizavi-print: error 75 (is closed): standard input\n"},
+      {print + " - 0>>R.ZRV", 1, "",
+       "zozizavi-print: error 75 (is not open for reading): standard input\n"},
+      {check + " - < .", 2, "", "zozizavi-check: error 75 (is a folder): standard input\n"},
+      {print + " /dev/null", 1, "",
+       "zozizavi-print: error 75 (path/file access error): /dev/null\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const CommandResult result = runShell(c.command);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/program_bytes.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The default robot with the items given (item number from 1, value): item (x - 1) * 9 + y
-// is cell (x, y); 145 to 149 are explosives, chassis type, weapon type, heat sinks, armor.
-std::string robotWith(const std::map<int, int>& changes, const std::string& lineEnd = "\r\n") {
-  std::vector<int> values(149, 0);
-  for (const auto& [item, value] : std::map<int, int>{
-           {1, 61}, {2, 17}, {10, 53}, {11, 1}, {19, 7}, {145, 2}, {146, 1}, {147, 3}, {148, 3},
-           {149, 100}}) {
-    values[item - 1] = value;
-  }
-  for (const auto& [item, value] : changes) values[item - 1] = value;
-  std::string text;
-  for (const int value : values) text += std::to_string(value) + lineEnd;
-  return text;
-}
 
 // The default program as the editor exports it, with one row given otherwise.
 std::string bareProgramWith(int row, const std::string& codes) {
@@ -49,8 +36,8 @@ std::string bareProgramWith(int row, const std::string& codes) {
 }
 
 const std::string PrintUsage =
-    "zozizavi-print: usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW | --help"
-    " | --version\n";
+    "zozizavi-print: usage: zozizavi-print FILE | [--mox] - | --diff [--mox] OLD NEW"
+    " | --textconv FILE | --help | --version\n";
 
 struct DiffCase {
   const char* name;
@@ -226,8 +213,8 @@ TEST_F(Diff, HistoryDiffComparesAVersionWithTheFileNowInTheSameLines) {
   }
 }
 
-// The README's lines for git: the one that writes .gitattributes and the one that names
-// zozizavi-print as the textconv, as a reader would copy them.
+// The README's lines for git, as a reader would copy them: those that write .gitattributes
+// and .gitignore, and the git config lines of the textconv and the merge driver.
 std::vector<std::string> readmeGitLines() {
   std::ifstream readme(ZOZIZAVI_README);
   std::vector<std::string> lines;
@@ -235,13 +222,46 @@ std::vector<std::string> readmeGitLines() {
     const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos || start < 4) continue;
     const std::string command = line.substr(start);
-    if ((command.starts_with("printf ") && command.ends_with(">> .gitattributes")) ||
-        command.starts_with("git config diff.zozizavi.textconv ")) {
+    if ((command.starts_with("printf ") &&
+         (command.ends_with(">> .gitattributes") || command.ends_with(">> .gitignore"))) ||
+        command.starts_with("git config diff.zozizavi.") ||
+        command.starts_with("git config merge.zozizavi.")) {
       lines.push_back(command);
     }
   }
   return lines;
 }
+
+// A repository set up with the README's lines in a shell whose PATH finds the programs;
+// every later git command runs in a shell whose PATH does not, as a user's next shell.
+class GitRepository : public Diff {
+ protected:
+  // Only this repository's settings count.
+  std::string shell() const {
+    return "export HOME='" + folder().string() + "' GIT_CONFIG_NOSYSTEM=1 && ";
+  }
+  std::string git() const {
+    return shell() + "git -c user.name=Player -c user.email=player@example.org ";
+  }
+  // git init, the README's lines, then the files committed as "first".
+  void setUpRepository(const std::map<std::string, std::string>& files) {
+    if (runShell("command -v git").status != 0) GTEST_SKIP() << "git is not installed";
+    const std::vector<std::string> setup = readmeGitLines();
+    ASSERT_EQ(setup.size(), 5u) << "the README's five lines for git";
+    std::string commands = shell() + "export PATH='" +
+                           fs::path(ZOZIZAVI_PRINT_BINARY).parent_path().string() +
+                           "':\"$PATH\" && git init -q .";
+    for (const std::string& line : setup) commands += " && " + line;
+    const CommandResult init = runShell(commands);
+    ASSERT_EQ(init.status, 0) << init.err;
+    writeFiles(files);
+    commit("first");
+  }
+  void commit(const std::string& message) {
+    const CommandResult done = runShell(git() + "add -A && " + git() + "commit -q -m " + message);
+    ASSERT_EQ(done.status, 0) << done.err;
+  }
+};
 
 std::vector<std::string> changedLines(const std::string& diff) {
   std::vector<std::string> lines;
@@ -255,25 +275,13 @@ std::vector<std::string> changedLines(const std::string& diff) {
   return lines;
 }
 
-TEST_F(Diff, GitShowsTheChangedCellsDescriptionsWithTheReadmesTwoLines) {
-  if (runShell("command -v git").status != 0) GTEST_SKIP() << "git is not installed";
-  const std::vector<std::string> setup = readmeGitLines();
-  ASSERT_EQ(setup.size(), 2u) << "the README's two lines for git";
-  // Only this repository's settings count, and zozizavi-print is found as an installed one.
-  const std::string environment =
-      "export HOME='" + folder().string() + "' GIT_CONFIG_NOSYSTEM=1 PATH='" +
-      fs::path(ZOZIZAVI_PRINT_BINARY).parent_path().string() + "':\"$PATH\" && ";
-  const std::string git = "git -c user.name=Player -c user.email=player@example.org ";
-  writeFiles({{"ZRVMAX.DAT", "1\r\n"}, {"ZARVDAT1.DAT", robotWith({})},
-              {"START.MOX", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}});
-  const CommandResult first = runShell(environment + "git init -q . && " + setup[0] + " && " +
-                                       setup[1] + " && git add -A && " + git +
-                                       "commit -q -m first");
-  ASSERT_EQ(first.status, 0) << first.err;
+TEST_F(GitRepository, GitShowsTheChangedCellsDescriptionsWithTheReadmesLines) {
+  setUpRepository({{"ZRVMAX.DAT", "1\r\n"}, {"ZARVDAT1.DAT", robotWith({})},
+                   {"START.MOX", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}});
   writeFiles({{"ZRVMAX.DAT", "2\r\n"}, {"ZARVDAT1.DAT", robotWith({{10, 3}, {149, 110}})},
               {"START.MOX", bareProgramWith(1, "61,53,111,0,0,0,0,0,0,0,0,0,0,0,0,0")}});
-  const CommandResult second = runShell(environment + git + "commit -q -a -m second");
-  ASSERT_EQ(second.status, 0) << second.err;
+  commit("second");
+  const std::string environment = shell();
 
   const CommandResult diff = runShell(environment + "git diff HEAD~1 HEAD");
   ASSERT_EQ(diff.status, 0) << diff.err;
@@ -302,6 +310,122 @@ TEST_F(Diff, GitShowsTheChangedCellsDescriptionsWithTheReadmesTwoLines) {
   const CommandResult log = runShell(environment + "git log -p");
   EXPECT_EQ(log.status, 0) << log.err;
   EXPECT_NE(log.out.find("+( 2, 1)     53  IF: ENEMY HERE (Y=D)\n"), std::string::npos) << log.out;
+}
+
+// The driver as git runs it: the merged robot in ours' place and 0; a conflict said and 1;
+// a side that is no robot leaves ours byte for byte and says why; the name in the
+// repository tells a bare program.
+TEST_F(Diff, MergeWritesOursOrLeavesItAsItWasAndSaysWhy) {
+  const std::string base = robotWith({});
+  const std::string ourBare = bareProgramWith(1, "61,53,111,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  const std::string conflicted = "<<<<<<< HEAD\n" + base + "=======\n" + base + ">>>>>>> b\n";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;  // BASE, OURS and THEIRS of git's temporaries
+    std::vector<std::string> args;
+    int status;
+    std::string ours;  // what OURS holds afterwards
+    std::string err;
+  } cases[] = {
+      {"merged", {{"B", base}, {"O", robotWith({{13, 3}}, "\n")}, {"T", robotWith({{149, 110}})}},
+       {"B", "O", "T", "bots/ZARVDAT1.DAT"}, 0, robotWith({{13, 3}, {149, 110}}), ""},
+      {"a conflict", {{"B", base}, {"O", robotWith({{13, 3}})}, {"T", robotWith({{13, 7}})}},
+       {"B", "O", "T", "ZARVDAT1.DAT"}, 1, robotWith({{13, 3}}),
+       "zozizavi-merge: ZARVDAT1.DAT: (2, 4): ours 3 ATTACK (D), theirs 7 MOVE (D), base 0 BLANK\n"
+       "zozizavi-merge: ZARVDAT1.DAT: 1 conflict, ours kept in it: decide in the editor, then git "
+       "add the file\n"},
+      {"ours holds conflict markers", {{"B", base}, {"O", conflicted}, {"T", base}},
+       {"B", "O", "T", "BOT.ZRV"}, 1, conflicted,
+       "zozizavi-merge: BOT.ZRV: ours is no robot: value 1 \"<<<<<<<\" is not a number\n"
+       "zozizavi-merge: BOT.ZRV: nothing merged; ours is left as it was\n"},
+      {"no base file (git's empty one where both sides added the file)",
+       {{"B", ""}, {"O", robotWith({{13, 3}})}, {"T", base}}, {"B", "O", "T"}, 1,
+       robotWith({{13, 3}}),
+       "zozizavi-merge: O: base is no robot: it ends after 0 values of 149, error 62 (input past "
+       "end of file)\nzozizavi-merge: O: nothing merged; ours is left as it was\n"},
+      {"a bare program by its name in the repository",
+       {{"B", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}, {"O", ourBare},
+        {"T", bareProgramWith(1, "61,53,7,0,0,0,0,0,0,0,0,0,0,0,0,0")}},
+       {"B", "O", "T", "START.MOX"}, 0, ourBare, ""},
+      {"too few files", {{"B", base}, {"O", base}}, {"B", "O"}, 2, base,
+       "zozizavi-merge: BASE, OURS and THEIRS are needed\nzozizavi-merge: usage: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFiles(c.files);
+    const CommandResult result = runMerge(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    EXPECT_EQ(readFile("O"), c.ours);
+  }
+}
+
+// A robot file no reader can read (a short record, an item of zero bytes without end) shows
+// as a line saying why and its first bytes, and the log goes on to the commits before it.
+TEST_F(GitRepository, GitLogShowsTheCommitsAfterABrokenRobotFile) {
+  setUpRepository({{"ZARVDAT1.DAT", robotWith({})}});
+  writeFiles({{"SHORT.ZRV", "61\r\n17\r\n"}});
+  commit("short");
+  writeFiles({{"ZEROS.ZRV", std::string(100000, '\0')}});
+  commit("zeros");
+  writeFiles({{"ZARVDAT1.DAT", robotWith({{10, 3}})}});
+  commit("last");
+  const CommandResult log = runShell(git() + "log -p");
+  ASSERT_EQ(log.status, 0) << log.err;
+  EXPECT_EQ(log.err, "");
+  for (const char* shown :
+       {"    last\n", "+( 2, 1)      3  ATTACK (D)\n",
+        "+ROBOT FILE ZEROS.ZRV CANNOT BE READ: error 23 (line buffer overflow)\n",
+        "+... and 95904 bytes more\n", "    zeros\n",
+        "+ROBOT FILE SHORT.ZRV CANNOT BE READ: error 62 (input past end of file)\n+61\n+17\n",
+        "    short\n", "    first\n", "+( 2, 1)     53  IF: ENEMY HERE (Y=D)\n"}) {
+    EXPECT_NE(log.out.find(shown), std::string::npos) << shown;
+  }
+  // The bytes shown are bounded: the first 4096, each zero byte as its escape.
+  std::string escapes;
+  for (int i = 0; i < 4096; ++i) escapes += "\\x00";
+  EXPECT_NE(log.out.find("\n+" + escapes + "\n+... and"), std::string::npos);
+}
+
+// Two branches that change neighbouring cells of one robot (neighbouring lines of its file)
+// merge without a conflict; one that changes the same cell otherwise stops the merge with
+// both codes named, and leaves a robot the editor can read, ours in the conflicting cell.
+TEST_F(GitRepository, GitMergesNeighbouringCellsAndStopsWithBothSidesNamed) {
+  constexpr int Cell24 = 13;
+  constexpr int Cell25 = 14;
+  setUpRepository({{"ZRVMAX.DAT", "1\r\n"}, {"ZARVDAT1.DAT", robotWith({})}});
+  // The editor's earlier versions are no file of the repository.
+  writeFiles({{".zozizavi-history/ZARVDAT1.20261221-080000-000000.DAT", robotWith({})}});
+  const CommandResult status = runShell(shell() + "git status --porcelain");
+  EXPECT_EQ(status.out, "") << "the history is ignored";
+
+  ASSERT_EQ(runShell(git() + "branch other && " + git() + "branch third").status, 0);
+  writeFiles({{"ZARVDAT1.DAT", robotWith({{Cell24, 3}})}});
+  commit("ours");
+  ASSERT_EQ(runShell(git() + "checkout -q other").status, 0);
+  writeFiles({{"ZARVDAT1.DAT", robotWith({{Cell25, 61}}, "\n")}});
+  commit("theirs");
+  ASSERT_EQ(runShell(git() + "checkout -q -").status, 0);
+  const CommandResult clean = runShell(git() + "merge -q --no-edit other");
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), robotWith({{Cell24, 3}, {Cell25, 61}}));
+  EXPECT_EQ(runShell(shell() + "git status --porcelain").out, "");
+
+  ASSERT_EQ(runShell(git() + "checkout -q third").status, 0);
+  writeFiles({{"ZARVDAT1.DAT", robotWith({{Cell24, 7}, {149, 110}})}});
+  commit("third");
+  ASSERT_EQ(runShell(git() + "checkout -q -").status, 0);
+  const CommandResult conflicted = runShell(git() + "merge --no-edit third");
+  EXPECT_NE(conflicted.status, 0);
+  EXPECT_NE(conflicted.err.find("zozizavi-merge: ZARVDAT1.DAT: (2, 4): ours 3 ATTACK (D), "
+                                "theirs 7 MOVE (D), base 0 BLANK\n"),
+            std::string::npos)
+      << conflicted.err;
+  EXPECT_EQ(runShell(shell() + "git diff --name-only --diff-filter=U").out, "ZARVDAT1.DAT\n");
+  EXPECT_EQ(readFile("ZARVDAT1.DAT"), robotWith({{Cell24, 3}, {Cell25, 61}, {149, 110}}));
+  const CommandResult check = runCheck({"ZARVDAT1.DAT"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace

@@ -71,10 +71,10 @@ TEST_F(EscapedNames, EveryToolShowsANameWithEscapeSequencesEscaped) {
        "zozizavi-history: " + HostileShown + ".ZRV has 1 earlier version, no version 9\n"},
       {"history's refused name", [=, this] { return runHistory({"--restore", "../" + Hostile}); }, 2,
        "without a folder: ../" + HostileShown + "\n"},
-      {"init's folder", [=, this] { return runInit({Hostile}); }, 2,
-       "zozizavi-init: no such folder: " + HostileShown + "\n"},
+      {"init's folder", [=, this] { return runInit({Hostile + "/sub"}); }, 2,
+       "zozizavi-init: no such folder: " + HostileShown + "/sub\n"},
       {"editor's folder", [=, this] { return runEditorCommand({Hostile}); }, 2,
-       "zozizavi: no such folder: " + HostileShown + "\n"},
+       "zozizavi: no such folder: " + HostileShown + "; make a workspace there with: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

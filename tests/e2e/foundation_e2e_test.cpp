@@ -287,8 +287,7 @@ TEST_F(Foundation, AnyOtherArgumentIsRefusedWithTheUsageLine) {
   writeWorkspace(1);
   const auto before = folderContents(folder(), KeptVersions::LeftOut);
   const std::vector<std::vector<std::string>> refused = {
-      {"--bogus"}, {"-"}, {"-v"}, {"--help", "extra"}, {"--version", "--help"},
-      {"a", "b"}};
+      {"--bogus"}, {"-"}, {"-v"}, {"a", "b"}, {"--", "--help", "b"}};
   for (const auto& args : refused) {
     const CommandResult result = runEditorCommand(args);
     EXPECT_EQ(result.status, 2) << args[0];

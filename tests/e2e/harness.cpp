@@ -708,6 +708,10 @@ CommandResult E2eTest::runHistory(const std::vector<std::string>& args) {
   return runCommand(ZOZIZAVI_HISTORY_BINARY, args);
 }
 
+CommandResult E2eTest::runMerge(const std::vector<std::string>& args) {
+  return runCommand(ZOZIZAVI_MERGE_BINARY, args);
+}
+
 CommandResult E2eTest::runShell(const std::string& commandLine) {
   return runCommand("/bin/sh", {"-c", commandLine});
 }

@@ -305,6 +305,8 @@ class E2eTest : public ::testing::Test {
   CommandResult runCheck(const std::vector<std::string>& args);
   // Runs zozizavi-history in the folder, without a terminal.
   CommandResult runHistory(const std::vector<std::string>& args);
+  // Runs zozizavi-merge in the folder, without a terminal.
+  CommandResult runMerge(const std::vector<std::string>& args);
   // Runs a command line with /bin/sh in the folder, without a terminal.
   CommandResult runShell(const std::string& commandLine);
   // Starts one more zozizavi in the folder while the first may still run.

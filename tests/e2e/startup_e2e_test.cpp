@@ -79,6 +79,8 @@ struct BadFolderCase {
   const char* name;
   const char* argument;
   const char* message;
+  // What the editor says after the message; a missing folder is what zozizavi-init makes.
+  const char* editorHint = "";
 };
 
 class BadFolderScenario : public Startup, public ::testing::WithParamInterface<BadFolderCase> {};
@@ -90,7 +92,8 @@ TEST_P(BadFolderScenario, IsRefusedWithOneLineAndStatus2BeforeTheScreenIsTaken) 
   EditorProcess& editor = startEditor({bad.argument});
   EXPECT_EQ(editor.waitForExit(), 2);
   EXPECT_TRUE(screenUntouched(editor));
-  EXPECT_EQ(editor.stderrText(), std::string("zozizavi: ") + bad.message + "\n");
+  EXPECT_EQ(editor.stderrText(), std::string("zozizavi: ") + bad.message + bad.editorHint +
+                                     "\n");
 
   const CommandResult init = runInit({bad.argument});
   EXPECT_EQ(init.status, 2);
@@ -100,11 +103,32 @@ TEST_P(BadFolderScenario, IsRefusedWithOneLineAndStatus2BeforeTheScreenIsTaken) 
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, BadFolderScenario,
-    ::testing::Values(BadFolderCase{"Missing", "no/such", "no such folder: no/such"},
+    ::testing::Values(BadFolderCase{"Missing", "no/such", "no such folder: no/such",
+                                    "; make a workspace there with: " ZOZIZAVI_INIT_BINARY
+                                    " no/such"},
                       BadFolderCase{"PlainFile", "ZARVDAT1.DAT", "ZARVDAT1.DAT is not a folder"}),
     [](const ::testing::TestParamInfo<BadFolderCase>& test) {
       return std::string(test.param.name);
     });
+
+// A folder that is not there yet: the editor names the zozizavi-init line that makes it
+// with its workspace, and that line works.
+TEST_F(Startup, AMissingFolderGivesTheInitLineThatMakesItAndThatLineWorks) {
+  EditorProcess& editor = startEditor({"new robots"});
+  EXPECT_EQ(editor.waitForExit(), 2);
+  const std::string said = editor.stderrText();
+  const std::string hint = "zozizavi: no such folder: new robots; make a workspace there with: ";
+  ASSERT_TRUE(said.starts_with(hint)) << said;
+  const std::string command = said.substr(hint.size(), said.size() - hint.size() - 1);
+  EXPECT_EQ(command, std::string(ZOZIZAVI_INIT_BINARY) + " 'new robots'");
+  const CommandResult init = runShell(command);
+  EXPECT_EQ(init.status, 0) << init.err;
+  EXPECT_TRUE(init.out.starts_with("zozizavi-init: made the folder new robots\n")) << init.out;
+  EXPECT_TRUE(fileExists("new robots/ZRVMAX.DAT"));
+  EditorProcess& again = startSecondEditor({"new robots"});
+  EXPECT_TRUE(again.waitForRow(ChoiceRow, "CHOICE?"));
+  quit(again);
+}
 
 // --- a folder without a workspace ---
 
@@ -440,6 +464,7 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
       {"zozizavi-print", ZOZIZAVI_PRINT_BINARY, [&](const auto& args) { return runPrint(args); }},
       {"zozizavi-check", ZOZIZAVI_CHECK_BINARY, [&](const auto& args) { return runCheck(args); }},
       {"zozizavi-history", ZOZIZAVI_HISTORY_BINARY, [&](const auto& args) { return runHistory(args); }},
+      {"zozizavi-merge", ZOZIZAVI_MERGE_BINARY, [&](const auto& args) { return runMerge(args); }},
   };
   for (const Program& program : programs) {
     for (const char* help : {"--help", "-h"}) {
@@ -457,13 +482,27 @@ TEST_F(Startup, EveryProgramAnswersHelpAndVersion) {
     const CommandResult version = program.run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program.name + " " + ZOZIZAVI_VERSION + "\n");
+    // --help and --version win over any other argument, as GNU tools answer them: the
+    // first of the two is answered, nothing else is done.
+    for (const auto& [args, answer] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"extra", "--help"}, "usage: " + program.name},
+             {{"--bogus", "--diff", "--robots", "9", "-h", "a", "b"}, "usage: " + program.name},
+             {{"--version", "--help"}, program.name + " " + ZOZIZAVI_VERSION + "\n"}}) {
+      const CommandResult answered = program.run(args);
+      EXPECT_EQ(answered.status, 0) << program.name << " " << testing::PrintToString(args);
+      EXPECT_TRUE(answered.out.starts_with(answer)) << program.name << ": " << answered.out;
+      EXPECT_EQ(answered.err, "") << program.name;
+    }
     // A refused command line names what was wrong, then gives the usage line.
     for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--bogus"}, "unknown option --bogus"},
              {{"-V"}, "unknown option -V"},
              {{"a", "b"}, "extra operand b"}}) {
-      // The check takes any number of files.
-      if (program.name == "zozizavi-check" && args.size() > 1) continue;
+      // The check takes any number of files, the merge three or four.
+      if ((program.name == "zozizavi-check" || program.name == "zozizavi-merge") &&
+          args.size() > 1) {
+        continue;
+      }
       const CommandResult bad = program.run(args);
       EXPECT_EQ(bad.status, 2) << program.name;
       EXPECT_EQ(bad.out, "");
@@ -514,6 +553,51 @@ TEST_F(Startup, ASecondEditorOnTheFolderIsRefusedAndTheFirstGoesOn) {
   EditorProcess& next = startSecondEditor();
   ASSERT_TRUE(next.waitForRow(ChoiceRow, "CHOICE?"));
   quit(next);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Every notice of a start is told: row 25 shows them one after another, each until the next
+// command, then the one that stays; those a run never showed, as it ended first, are told on
+// standard error at its end.
+TEST_F(Startup, EveryStartUpNoticeIsToldNoneDropped) {
+  const char* first = "ZARVDAT1.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED";
+  const char* second = "ZARVDAT2.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED";
+  const auto prepare = [this] {
+    writeWorkspace(3);
+    writeJournalLeftBehind("ZARVDAT1.DAT", defaultRobotRecord());
+    writeJournalLeftBehind("ZARVDAT2.DAT", defaultRobotRecord());
+    std::filesystem::permissions(folder() / "ZARVDAT3.DAT", std::filesystem::perms::owner_read);
+  };
+  prepare();
+  {
+    EditorProcess& editor = startEditor();
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_TRUE(editor.waitForRow(25, first));
+    for (const char* next : {second, "READ-ONLY: CHANGES TO ZARVDAT3.DAT CANNOT BE SAVED",
+                             "READ-ONLY: CHANGES TO ZARVDAT3.DAT CANNOT BE SAVED"}) {
+      editor.typeLine("10");
+      ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
+      editor.typeLine("1");
+      ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+      EXPECT_TRUE(editor.waitForText(next)) << editor.row(25);
+    }
+    quit(editor);
+    EXPECT_EQ(editor.stderrText(), "");
+  }
+  std::filesystem::permissions(folder() / "ZARVDAT3.DAT", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  prepare();
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  EXPECT_TRUE(editor.waitForRow(25, first));
+  quit(editor);
+  EXPECT_EQ(editor.stderrText(),
+            "zozizavi: ZARVDAT2.DAT: the save that was cut short has been completed\n");
 }
 
 }  // namespace

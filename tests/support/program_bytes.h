@@ -4,8 +4,10 @@
 // with the file format rather than with itself.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workspace/workspace.h"
 
@@ -26,5 +28,20 @@ inline std::string bareProgramBytes(const RobotProgram& program) {
 inline std::string robotFile(std::string_view value) {
   std::string text;
   for (int line = 0; line < 149; ++line) text += std::string(value) + "\r\n";
+  return text;
+}
+
+// The default robot with the items given (item number from 1, value): item (x - 1) * 9 + y
+// is cell (x, y); 145 to 149 are explosives, chassis type, weapon type, heat sinks, armor.
+inline std::string robotWith(const std::map<int, int>& changes, const std::string& lineEnd = "\r\n") {
+  std::vector<int> values(149, 0);
+  for (const auto& [item, value] : std::map<int, int>{
+           {1, 61}, {2, 17}, {10, 53}, {11, 1}, {19, 7}, {145, 2}, {146, 1}, {147, 3}, {148, 3},
+           {149, 100}}) {
+    values[item - 1] = value;
+  }
+  for (const auto& [item, value] : changes) values[item - 1] = value;
+  std::string text;
+  for (const int value : values) text += std::to_string(value) + lineEnd;
   return text;
 }

@@ -262,7 +262,17 @@ NumberFileReader NumberFileReader::openStandardInput() {
   state->name = "standard input";
   // A copy, so that closing the reader leaves the program's standard input open.
   state->fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (state->fd < 0 && errno == EBADF) {
+    throw ErrorCode(error::PathFileAccessError, state->name, ClosedInputMeaning);
+  }
   if (state->fd < 0) raiseFromErrno(errno, FileAccess::Read, state->name);
+  if ((::fcntl(state->fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+    throw ErrorCode(error::PathFileAccessError, state->name, WriteOnlyInputMeaning);
+  }
+  struct stat info;
+  if (fileSystemCalls().fstat(state->fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw ErrorCode(error::PathFileAccessError, state->name, FolderMeaning);
+  }
   return NumberFileReader(std::move(state));
 }
 

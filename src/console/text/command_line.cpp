@@ -13,15 +13,21 @@
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
 
+CommandLine::Request standardRequestOf(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") return CommandLine::Request::Help;
+    if (argument == "--version") return CommandLine::Request::Version;
+  }
+  return CommandLine::Request::Run;
+}
+
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
                              Operands operands) {
   CommandLine line;
-  if (argc == 2) {
-    const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") line.request = CommandLine::Request::Help;
-    if (argument == "--version") line.request = CommandLine::Request::Version;
-    if (line.request != CommandLine::Request::Run) return line;
-  }
+  line.request = standardRequestOf(argc, argv);
+  if (line.request != CommandLine::Request::Run) return line;
   const auto refused = [](std::string refusal) {
     CommandLine refusedLine;
     refusedLine.request = CommandLine::Request::Refused;
@@ -49,10 +55,13 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::strin
     return refused("extra operand " + std::string(given[1].text));
   }
   for (const Positional& operand : given) {
-    if (!operand.afterDashes && operand.text.starts_with('-')) {
+    const bool standardInput = operands == Operands::AnyOrStandardInput && operand.text == "-";
+    if (!operand.afterDashes && !standardInput && operand.text.starts_with('-')) {
       return refused("unknown option " + std::string(operand.text));
     }
-    line.operands.emplace_back(operand.text);
+    // A file named "-" after "--" is named by a path, so that it stays a file.
+    const bool fileNamedDash = operands == Operands::AnyOrStandardInput && operand.text == "-";
+    line.operands.emplace_back(fileNamedDash && operand.afterDashes ? "./-" : operand.text);
   }
   if (operands == Operands::AtMostOne && !given.empty()) line.operand = line.operands.front();
   return line;
@@ -99,6 +108,14 @@ std::optional<int> answerStandardRequest(const CommandLine& line, const char* ve
       break;
   }
   return std::nullopt;
+}
+
+std::optional<int> answerHelpOrVersion(int argc, char** argv, const char* versionLine,
+                                       const char* usage, void (*printHelp)()) {
+  CommandLine line;
+  line.request = standardRequestOf(argc, argv);
+  if (line.request == CommandLine::Request::Run) return std::nullopt;
+  return answerStandardRequest(line, versionLine, usage, printHelp);
 }
 
 std::string shellQuoted(const std::string& text) {

@@ -22,8 +22,16 @@ struct CommandLine {
   bool has(std::string_view option) const;
 };
 
-enum class Operands { AtMostOne, Any };
+// AnyOrStandardInput: any number, among them "-" for standard input, as a program that
+// reads files names it (a file named "-" after "--" comes as "./-"); elsewhere "-" is
+// refused as an unknown option.
+enum class Operands { AtMostOne, Any, AnyOrStandardInput };
 
+// Help or Version when the first of --help, -h and --version before "--" asks for it,
+// wherever it stands among the other arguments, as GNU tools answer it; Run otherwise.
+CommandLine::Request standardRequestOf(int argc, char** argv);
+
+// --help and --version win over every other argument (standardRequestOf).
 // options: the program's own options without a value ("--no-key-panel"); any other
 // argument that starts with "-" before "--" is refused, and so is a second operand where
 // the program takes at most one.
@@ -38,6 +46,11 @@ CommandLine parseCommandLine(int argc, char** argv,
 // gives status 1, so that a script sees the failure.
 std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
                                          const char* usage, void (*printHelp)());
+
+// answerStandardRequest for standardRequestOf: for a program that reads its own options
+// before the shared command line, so that --help wins over them too.
+std::optional<int> answerHelpOrVersion(int argc, char** argv, const char* versionLine,
+                                       const char* usage, void (*printHelp)());
 
 // The text as one word for a POSIX shell: as it is when it holds only characters no shell
 // treats specially, otherwise in single quotes.

@@ -79,8 +79,9 @@ ErrorCode::ErrorCode(int code, std::string file)
       code_(code),
       file_(std::move(file)) {}
 
+// An empty meaning gives the code's own: a message never shows an empty cause.
 ErrorCode::ErrorCode(int code, std::string file, std::string_view meaning)
-    : std::runtime_error(describe(code, file, meaning)),
+    : std::runtime_error(describe(code, file, meaning.empty() ? errorMeaning(code) : meaning)),
       code_(code),
       file_(std::move(file)),
       meaning_(meaning) {}

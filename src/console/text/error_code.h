@@ -30,7 +30,8 @@ class ErrorCode : public std::runtime_error {
  public:
   explicit ErrorCode(int code, std::string file = {});
   // A failure whose cause says more than its code: code 75 for a folder in a file's place
-  // is "is a folder" (FolderMeaning). meaning is a text that lasts the whole run.
+  // is "is a folder" (FolderMeaning). meaning is a text that lasts the whole run; an empty
+  // one stands for the code's own.
   ErrorCode(int code, std::string file, std::string_view meaning);
 
   int code() const { return code_; }
@@ -50,6 +51,14 @@ std::string_view errorMeaning(int code);
 
 // The cause of error 75 when a folder stands where a data file is read or written.
 inline constexpr std::string_view FolderMeaning = "is a folder";
+// The causes of error 75 when standard input is closed, or open for writing only.
+inline constexpr std::string_view ClosedInputMeaning = "is closed";
+inline constexpr std::string_view WriteOnlyInputMeaning = "is not open for reading";
+
+// The cause of a failed save when every hidden name tried for its new content was taken:
+// somebody fills the folder with files of the names the program makes.
+inline constexpr std::string_view TemporaryNamesTakenMeaning =
+    "every hidden name tried for its new content was taken";
 
 // The cause of error 75 when the name is a symbolic link that another user made to a file
 // they do not own: followed, it would let them aim the program's reads and writes at

@@ -81,6 +81,37 @@ TEST_F(MainMenu, QuitWritesTheChangedRobotsAndEndsWithStatus0) {
   EXPECT_EQ(row(15), "CHOICE? 13");
 }
 
+struct WholeRobotCommand {
+  const char* keys;  // at the menu, up to the menu again
+  const char* undone;
+};
+
+// Each command of the menu that changes a robot is one step the grid's U takes back, named
+// after its menu line; the quit then leaves the robot's file as it was.
+TEST_F(MainMenu, EachWholeRobotCommandIsOneStepTheGridUndoes) {
+  const WholeRobotCommand commands[] = {
+      {"1\r1\r", "UNDONE: RESTORE DEFAULT PROGRAM TO A ROBOT"},
+      {"2\r1\rNAME\r", "UNDONE: LOAD ROBOT PROGRAM"},
+      {"5\r1\r+Q", "UNDONE: EDIT ROBOT HARDWARE"},
+      {"6\r1\rNAME\r", "UNDONE: IMPORT A MOX PROGRAM"},
+      {"10\r1\r", "UNDONE: RANDOMIZE A PROGRAM"},
+  };
+  for (const WholeRobotCommand& command : commands) {
+    SCOPED_TRACE(command.keys);
+    makeWorkspace(1);
+    const std::string robot = folder.read("ZARVDAT1.DAT");
+    folder.write("NAME.ZRV", robotFile("5"));
+    folder.write("NAME.MOX", bareProgramBytes(DefaultProgram));
+    terminal.type(command.keys).type("4\r1\r1\r" "U");
+    EXPECT_THROW(startUp(console), ScriptExhausted);
+    EXPECT_EQ(row(23), command.undone);
+
+    terminal.type(command.keys).type("4\r1\r1\r" "UUQ" "13\r");
+    EXPECT_EQ(startUp(console).exitStatus, 0);
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robot);
+  }
+}
+
 TEST_F(MainMenu, AMissingMaxFileEndsThroughTheTrapWithStatus1) {
   const RunOutcome outcome = startUp(console);
   EXPECT_EQ(terminal.bells, 1);

@@ -15,8 +15,10 @@ Robot robotWithCell(InstructionCode code) {
   return robot;
 }
 
+enum class Act { Record, Undo, Redo };
+
 struct HistoryAction {
-  enum { Record, Undo, Redo } kind;
+  Act kind;
   InstructionCode code;  // Record: the new code of cell (3, 4)
   // The step undone or redone ("" for none), and the code of the robot afterwards.
   std::string what;
@@ -24,7 +26,7 @@ struct HistoryAction {
 };
 
 TEST(EditHistory, UndoAndRedoWalkTheStepsAndANewChangeDropsTheUndone) {
-  using enum decltype(HistoryAction::kind);
+  using enum Act;
   const std::vector<HistoryAction> actions = {
       {Undo, 0, "", 0},        // nothing to undo at the start
       {Record, 1, "", 1},      {Record, 2, "", 2},   {Record, 2, "", 2},  // no change: no step

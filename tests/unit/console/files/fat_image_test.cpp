@@ -43,17 +43,14 @@ class FatImage : public ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a FAT image through FUSE";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-    if (!onPath("mkfs.fat") || !onPath("fusefat")) {
-      GTEST_SKIP() << "needs mkfs.fat (dosfstools) and fusefat";
-    }
     std::string pattern = (fs::temp_directory_path() / "fat-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
     mount_ = root_ / "mnt";
     fs::create_directory(mount_);
     const fs::path image = root_ / "fat.img";
-    const std::string commands = "truncate -s 8M " + image.string() + " && mkfs.fat " +
-                                 image.string() + " >/dev/null && fusefat -o rw+,allow_other " +
-                                 image.string() + " " + mount_.string() + " >/dev/null 2>&1";
+    std::string why;
+    const std::string commands = fatImageCommands(image, mount_, why);
+    if (commands.empty()) GTEST_SKIP() << why;
     if (std::system(commands.c_str()) != 0 || !mounted()) {
       GTEST_SKIP() << "fusefat could not mount the image";
     }

@@ -39,7 +39,12 @@ TEST(CommandLine, AnswersHelpVersionAndOneOperand) {
       {{"-x"}, Request::Refused, "unknown option -x"},
       {{"-"}, Request::Refused, "unknown option -"},
       {{"a", "b"}, Request::Refused, "extra operand b"},
-      {{"--help", "robots"}, Request::Refused, "extra operand robots"},
+      // --help and --version win over whatever else stands before "--", as for GNU tools;
+      // the first of the two is answered.
+      {{"--help", "robots"}, Request::Help, nullptr},
+      {{"robots", "extra", "--help"}, Request::Help, nullptr},
+      {{"-x", "--version", "--help"}, Request::Version, nullptr},
+      {{"robots", "--", "--help"}, Request::Refused, "extra operand --help"},
       {{"--", "a", "b"}, Request::Refused, "extra operand b"},
   };
   for (const auto& c : cases) {
@@ -76,7 +81,7 @@ TEST(CommandLine, TakesTheProgramsOwnOptionsBeforeOrAfterTheOperand) {
       {{"robots", "--no-key-panel"}, Request::Run, true, "robots"},
       {{"robots", "--", "--no-key-panel"}, Request::Refused, false, nullptr},
       {{"robots", "-x"}, Request::Refused, false, nullptr},
-      {{"--no-key-panel", "--help"}, Request::Refused, false, nullptr},
+      {{"--no-key-panel", "--help"}, Request::Help, false, nullptr},
       {{"--no-key-panel", "a", "b"}, Request::Refused, false, nullptr},
   };
   for (const auto& c : cases) {
@@ -109,6 +114,7 @@ TEST(CommandLine, TakesAnyNumberOfOperandsWhereTheProgramWantsThem) {
   };
   for (const auto& c : cases) {
     const CommandLine line = parse(c.args, {}, Operands::Any);
+    EXPECT_EQ(parse(c.args, {}, Operands::AnyOrStandardInput).operands, line.operands);
     EXPECT_EQ(line.request, c.request) << testing::PrintToString(c.args);
     if (c.request == Request::Refused) {
       EXPECT_EQ(std::vector<std::string>{line.refusal}, c.operands);
@@ -117,6 +123,16 @@ TEST(CommandLine, TakesAnyNumberOfOperandsWhereTheProgramWantsThem) {
       EXPECT_FALSE(line.operand.has_value());
     }
   }
+}
+
+// "-" is standard input only for a program that reads it, and only before "--"; after it,
+// a file of that name.
+TEST(CommandLine, TakesADashForStandardInputWhereTheProgramReadsIt) {
+  EXPECT_EQ(parse({"a", "-"}, {}, Operands::Any).refusal, "unknown option -");
+  const CommandLine line = parse({"a", "-", "--", "-"}, {}, Operands::AnyOrStandardInput);
+  EXPECT_EQ(line.request, CommandLine::Request::Run);
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"a", "-", "./-"}));
+  EXPECT_EQ(parse({"-x", "-"}, {}, Operands::AnyOrStandardInput).refusal, "unknown option -x");
 }
 
 TEST(ShellQuoted, QuotesOnlyWhatAShellWouldSplitOrExpand) {
