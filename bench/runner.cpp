@@ -477,6 +477,7 @@ int main(int argc, char** argv) {
     printReport(runs, options);
     const bool quick = options.workload.startUps < Workload{}.startUps;
     printCrowdedStartUp(measureCrowdedStartUp(fixture, quick ? 1 : 5, quick ? 2000 : 20000));
+    printPlantedStartUp(measurePlantedStartUp(fixture, quick ? 1 : 5, quick ? 2500 : 25000));
     printFileCosts();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zozizavi-bench: %s\n", failure.what());

@@ -9,6 +9,7 @@
 #include "codes/instruction_codes.h"
 #include "console/curses/curses_terminal.h"
 #include "console/files/file_history.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/terminal/console.h"
 #include "console/text/command_line.h"
@@ -92,7 +93,7 @@ constexpr int BreakStatus = 130;
 struct VersionsReport {
   const VersionKeeper& versions;
   ~VersionsReport() {
-    for (const std::string& line : versions.leftAlone) printError(line);
+    for (const std::string& line : linesToTell(versions.leftAlone)) printError(line);
     for (const std::string& line : versions.unkept) {
       printError("saved without keeping its earlier version: " + line);
     }

@@ -16,6 +16,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_lookout.h"
 #include "console/journal/rewrite_journal.h"
@@ -178,10 +179,12 @@ int checkMaxFile(const std::string& prefix, Status& status) {
 // A save that an editor killed in the middle of a rewrite left half done is completed first,
 // as the editor does at its start, so that the files are checked as the editor would read them.
 Status checkWorkspace(const std::string& prefix) {
+  std::vector<std::string> lines;
   for (RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
     recovered.file = prefix + recovered.file;
-    std::cerr << "zozizavi-check: " << escapeControls(recoveryLine(recovered)) << "\n";
+    lines.push_back(escapeControls(recoveryLine(recovered)));
   }
+  for (const std::string& line : linesToTell(lines)) std::cerr << "zozizavi-check: " << line << "\n";
   Status status = Clean;
   const int count = checkMaxFile(prefix, status);
   for (int n = 1; n <= count; ++n) {
@@ -226,8 +229,12 @@ Status checkArgument(const std::string& argument, bool bareInput) {
   // a file that may have one is looked at for it: most folders hold no journal at all, and
   // then a file costs one open and one fstat.
   if (mayHaveInterruptedRewrite(argument)) {
+    std::vector<std::string> lines;
     for (const RecoveredRewrite& recovered : recoverInterruptedRewritesOf({argument})) {
-      std::cerr << "zozizavi-check: " << recoveryLine(recovered) << "\n";
+      lines.push_back(recoveryLine(recovered));
+    }
+    for (const std::string& line : linesToTell(lines)) {
+      std::cerr << "zozizavi-check: " << line << "\n";
     }
   }
   const FileKind kind = isBareProgramFileName(argument) ? FileKind::BareProgram : FileKind::Robot;

@@ -80,7 +80,7 @@ void printError(const std::string& text) {
 
 // What was found and left alone, each once.
 void printLeftAlone(const std::vector<std::string>& leftAlone) {
-  for (const std::string& line : leftAlone) printError(line);
+  for (const std::string& line : linesToTell(leftAlone)) printError(line);
 }
 
 enum class Action { List, Print, Diff, Restore };

@@ -14,6 +14,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/new_files.h"
+#include "console/files/own_files.h"
 #include "console/files/temporary_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/rewrite_journal.h"
@@ -206,15 +207,25 @@ int main(int argc, char** argv) {
   int robotCount = 0;
   int status = 0;
   // A save of the editor's that was cut short is completed first, as the editor would.
+  std::vector<std::string> notCompleted;
   for (const RecoveredRewrite& recovered : recoverInterruptedRewrites(allWorkspaceFileNames())) {
-    (recovered.errorCode == 0 && recovered.leftAlone.empty() ? std::cout : std::cerr)
-        << "zozizavi-init: " << escapeControls(recoveryLine(recovered)) << "\n";
+    const std::string said = escapeControls(recoveryLine(recovered));
+    if (recovered.errorCode == 0 && recovered.leftAlone.empty() && recovered.halfSavedBy < 0) {
+      std::cout << "zozizavi-init: " << said << "\n";
+    } else {
+      notCompleted.push_back(said);
+    }
+  }
+  for (const std::string& said : linesToTell(notCompleted)) {
+    std::cerr << "zozizavi-init: " << said << "\n";
   }
   try {
     // What a run killed while it wrote left half made, as at the editor's start.
     std::vector<std::string> leftAlone;
     removeStaleTemporaries(WrittenFiles, leftAlone);
-    for (const std::string& ignored : leftAlone) std::cerr << "zozizavi-init: " << ignored << "\n";
+    for (const std::string& ignored : linesToTell(leftAlone)) {
+      std::cerr << "zozizavi-init: " << ignored << "\n";
+    }
     makeWorkspace(report, robotCount, wanted);
     if (robotCount == 0) status = 1;
   } catch (const ErrorCode& failure) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "console/files/file_history.h"
 #include "console/files/file_name_lookup.h"
 #include "console/files/new_files.h"
+#include "console/files/own_files.h"
 #include "console/files/temporary_files.h"
 #include "console/journal/rewrite_journal.h"
 #include "console/terminal/console.h"
@@ -221,12 +223,41 @@ std::string conflictNotice(const RobotWorkspace& workspace) {
   return {};
 }
 
-// A notice that does not stay is shown until the first command.
-RunOutcome mainMenu(Session& session, std::string notice, bool noticeStays) {
+// What a start has to tell on row 25 of the menu: its notices one after another, each until
+// the next command, then those that stay (a merge conflict, a workspace that cannot be
+// saved), in turn from command to command. The run tells the notices it never showed (it
+// ended first) on standard error at its end, with what it left alone: every notice is told,
+// none dropped.
+struct StartNotices {
+  std::deque<std::string> once;       // as said on standard error; row 25 shows them in capitals
+  std::vector<std::string> standing;  // in capitals already
+  std::vector<std::string>& untold;
+  std::size_t turn = 0;  // commands run since the last notice that does not stay
+
+  // The notice of the menu now, in the row's form.
+  std::string shownNow() const {
+    if (!once.empty()) return escapeControls(inAsciiCapitals(once.front()));
+    return standing.empty() ? std::string() : standing[turn % standing.size()];
+  }
+  // A command has run: the next notice is due.
+  void advance() {
+    if (!once.empty()) {
+      once.pop_front();
+    } else {
+      ++turn;
+    }
+  }
+  ~StartNotices() {
+    for (std::string& line : once) untold.push_back(std::move(line));
+  }
+};
+
+RunOutcome mainMenu(Session& session, StartNotices& notices) {
   SavedRobots saved;
   for (;;) {
-    const MenuChoice& choice = MenuChoices[askMenuChoice(session.console, notice) - 1];
-    if (!noticeStays) notice.clear();
+    const MenuChoice& choice =
+        MenuChoices[askMenuChoice(session.console, notices.shownNow()) - 1];
+    notices.advance();
     const RobotWorkspace before = session.workspace;
     const EditHistory editsBefore = session.edits;
     try {
@@ -265,14 +296,13 @@ RunOutcome startUp(Console& console, VersionKeeper* versions) {
   std::vector<std::string>& leftAlone = versions != nullptr ? versions->leftAlone : leftAloneHere;
   removeStaleTemporaries(WrittenFiles, folder.names, leftAlone);
   removeStaleVersionTemporaries(leftAlone);
-  std::string recoveryNotice;
+  std::vector<std::string> recoveryLines;
   for (const RecoveredRewrite& recovered :
        recoverInterruptedRewrites(allWorkspaceFileNames(), folder)) {
-    // The line names a file a journal found in the folder names: escaped for the screen.
-    if (recoveryNotice.empty()) {
-      recoveryNotice = escapeControls(inAsciiCapitals(recoveryLine(recovered)));
-    }
+    recoveryLines.push_back(recoveryLine(recovered));
   }
+  StartNotices notices{{}, {}, leftAlone};
+  for (std::string& line : linesToTell(recoveryLines)) notices.once.push_back(std::move(line));
   try {
     const RobotCount count = readRobotCount();
     session.workspace.robotCount = count.count;
@@ -288,10 +318,11 @@ RunOutcome startUp(Console& console, VersionKeeper* versions) {
   } catch (const std::bad_alloc&) {
     return errorTrap(console, ErrorCode(error::OutOfMemory));
   }
-  std::string notice = conflictNotice(session.workspace);
-  if (notice.empty()) notice = unsavableNotice(session.workspace);
-  if (notice.empty()) return mainMenu(session, recoveryNotice, false);
-  return mainMenu(session, notice, true);
+  for (std::string notice :
+       {conflictNotice(session.workspace), unsavableNotice(session.workspace)}) {
+    if (!notice.empty()) notices.standing.push_back(std::move(notice));
+  }
+  return mainMenu(session, notices);
 }
 
 bool folderHoldsWorkspace() {

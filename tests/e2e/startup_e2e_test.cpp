@@ -557,3 +557,48 @@ TEST_F(Startup, ASecondEditorOnTheFolderIsRefusedAndTheFirstGoesOn) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Every notice of a start is told: row 25 shows them one after another, each until the next
+// command, then the one that stays; those a run never showed, as it ended first, are told on
+// standard error at its end.
+TEST_F(Startup, EveryStartUpNoticeIsToldNoneDropped) {
+  const char* first = "ZARVDAT1.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED";
+  const char* second = "ZARVDAT2.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED";
+  const auto prepare = [this] {
+    writeWorkspace(3);
+    writeJournalLeftBehind("ZARVDAT1.DAT", defaultRobotRecord());
+    writeJournalLeftBehind("ZARVDAT2.DAT", defaultRobotRecord());
+    std::filesystem::permissions(folder() / "ZARVDAT3.DAT", std::filesystem::perms::owner_read);
+  };
+  prepare();
+  {
+    EditorProcess& editor = startEditor();
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_TRUE(editor.waitForRow(25, first));
+    for (const char* next : {second, "READ-ONLY: CHANGES TO ZARVDAT3.DAT CANNOT BE SAVED",
+                             "READ-ONLY: CHANGES TO ZARVDAT3.DAT CANNOT BE SAVED"}) {
+      editor.typeLine("10");
+      ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
+      editor.typeLine("1");
+      ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+      EXPECT_TRUE(editor.waitForText(next)) << editor.row(25);
+    }
+    quit(editor);
+    EXPECT_EQ(editor.stderrText(), "");
+  }
+  std::filesystem::permissions(folder() / "ZARVDAT3.DAT", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  prepare();
+  EditorProcess& editor = startEditor();
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  EXPECT_TRUE(editor.waitForRow(25, first));
+  quit(editor);
+  EXPECT_EQ(editor.stderrText(),
+            "zozizavi: ZARVDAT2.DAT: the save that was cut short has been completed\n");
+}
+
+}  // namespace
+}  // namespace e2e

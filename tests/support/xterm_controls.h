@@ -1,5 +1,6 @@
 // xterm's control strings as its terminfo entry has them, filled in by hand for the tests of
-// the screen writer, with 8 colours (xterm) or 256 (xterm-256color).
+// the screen writer, with 8 colours (xterm) or 256 (xterm-256color); the test of the
+// terminal's loader checks them against the installed description.
 #pragma once
 
 #include <string>
@@ -35,12 +36,24 @@ inline TerminalControls xtermControls(int colors = 8) {
   c.foreground = [](int n) { return n < 8 ? csi(30 + n, 'm') : n < 16 ? csi(90 + n - 8, 'm') : "\x1b[38;5;" + std::to_string(n) + "m"; };
   c.background = [](int n) { return n < 8 ? csi(40 + n, 'm') : "\x1b[48;5;" + std::to_string(n) + "m"; };
   c.colors = colors;
-  c.colorPairs = colors == 8 ? 64 : 65536;
+  // xterm-256color's entry says 65536; the description's table of numbers holds 32767 at most.
+  c.colorPairs = colors == 8 ? 64 : 32767;
   c.backColorErase = true;
   c.autoMargins = true;
   c.eatsNewlineGlitch = true;
   c.cursorInvisible = std::string("\x1b[?25l");
   c.cursorVisible = std::string("\x1b[?12l\x1b[?25h");
+  c.originalColors = std::string("\x1b[39;49m");
+  c.enterFullScreen = std::string("\x1b[?1049h\x1b[22;0;0t");
+  c.exitFullScreen = std::string("\x1b[?1049l\x1b[23;0;0t");
+  c.scrollRegion = [](int top, int bottom) {
+    return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+  };
+  c.exitInsertMode = std::string("\x1b[4l");
+  c.keypadOff = std::string("\x1b[?1l\x1b>");
+  c.bell = std::string("\a");
+  c.cursorStyle = [](int shape) { return csi(shape, ' ') + "q"; };
+  c.cursorStyleReset = std::string("\x1b[2 q");
   return c;
 }
 

@@ -140,16 +140,16 @@ void append(std::array<char, Size>& sequence, std::size_t& length, std::string_v
 // without the full-screen mode prompts next), the cursor shown, the cursor keys in their
 // usual mode, the full screen left, the user's settings back. The last row changes with
 // the window, so this is made again after each change.
-void prepareReset(int rows) {
+void prepareReset(const TerminalControls& controls, int rows) {
   std::array<char, 512> sequence{};
   std::size_t length = 0;
-  append(sequence, length, terminalString(TerminalCapability::ExitAttributes));
-  append(sequence, length, terminalString(TerminalCapability::OriginalColors));
-  append(sequence, length, terminalString(TerminalCapability::CursorAddress, std::max(rows, 1) - 1, 0));
-  append(sequence, length, terminalString(TerminalCapability::ClearToLineEnd));
-  append(sequence, length, terminalString(TerminalCapability::CursorNormal));
-  append(sequence, length, terminalString(TerminalCapability::KeypadOff));
-  append(sequence, length, terminalString(TerminalCapability::ExitFullScreen));
+  append(sequence, length, controls.exitAttributes);
+  append(sequence, length, controls.originalColors);
+  append(sequence, length, controls.cursorAddress(std::max(rows, 1) - 1, 0));
+  append(sequence, length, controls.clearToLineEnd);
+  append(sequence, length, controls.cursorVisible);
+  append(sequence, length, controls.keypadOff);
+  append(sequence, length, controls.exitFullScreen);
   append(sequence, length, giveBackExtras);
   // A signal that comes meanwhile finds a shorter reset rather than a half-made one.
   resetLength = 0;
@@ -189,26 +189,26 @@ std::string forTheOuterTerminal(std::string_view sequence) {
 }
 
 // The PC's cursor shape where the terminal can set it and set it back; empty elsewhere.
-std::string cursorShape() {
-  if (terminalString(TerminalCapability::CursorStyleReset).empty()) return {};
-  return terminalString(TerminalCapability::CursorStyle, BlinkingUnderline);
+std::string cursorShape(const TerminalControls& controls) {
+  if (controls.cursorStyleReset.empty() || !controls.cursorStyle) return {};
+  return controls.cursorStyle(BlinkingUnderline);
 }
 
 // What taking the terminal sends: the full screen, the character sets as the writer
 // expects them (the normal one in use), the whole window scrolling and insert mode off,
 // whatever an earlier program left; then the Alt setting where the terminal is of xterm's
 // family and the cursor shape where the terminal can set it and set it back.
-void prepareTakeOver(int rows) {
-  takeOverSequence = terminalString(TerminalCapability::EnterFullScreen);
-  takeOverSequence += terminalString(TerminalCapability::CharacterSets);
-  takeOverSequence += terminalString(TerminalCapability::ScrollRegion, 0, std::max(rows, 1) - 1);
-  takeOverSequence += terminalString(TerminalCapability::ExitInsertMode);
+void prepareTakeOver(const TerminalControls& controls, int rows) {
+  takeOverSequence = controls.enterFullScreen;
+  takeOverSequence += controls.characterSets;
+  if (controls.scrollRegion) takeOverSequence += controls.scrollRegion(0, std::max(rows, 1) - 1);
+  takeOverSequence += controls.exitInsertMode;
   takeOverSequence += forTheOuterTerminal(AltSendsEscapeOn);
   giveBackExtras = forTheOuterTerminal(AltSendsEscapeBack);
-  const std::string shape = cursorShape();
+  const std::string shape = cursorShape(controls);
   if (!shape.empty()) {
     takeOverSequence += shape;
-    giveBackExtras += terminalString(TerminalCapability::CursorStyleReset);
+    giveBackExtras += controls.cursorStyleReset;
   }
 }
 
@@ -469,14 +469,15 @@ CursesTerminal::CursesTerminal() {
                              problem);
   }
   // A terminal that cannot place the cursor (TERM=dumb) would show a jumble of the screen.
-  if (terminalString(TerminalCapability::CursorAddress, 0, 0).empty()) {
+  controls_ = terminalControls();
+  if (!controls_.cursorAddress || controls_.cursorAddress(0, 0).empty()) {
     throw std::runtime_error(std::string("the terminal type \"") + typeName +
                              "\" cannot place the cursor; a full-screen terminal is needed");
   }
-  TerminalControls controls = terminalControls();
-  if (!utf8Input_) controls.characterBytes = localeBytes;
-  controls.cursorShape = cursorShape();
-  writer_ = std::make_unique<ScreenWriter>(std::move(controls));
+  controls_.cursorShape = cursorShape(controls_);
+  TerminalControls forTheWriter = controls_;
+  if (!utf8Input_) forTheWriter.characterBytes = localeBytes;
+  writer_ = std::make_unique<ScreenWriter>(std::move(forTheWriter));
   installHandlers();
   jobControl_ = stopHandlerInstalled;
   programModes = rawModes(startModes);
@@ -502,8 +503,8 @@ void CursesTerminal::readWindowSize() {
 
 void CursesTerminal::takeTerminal() {
   readWindowSize();
-  prepareTakeOver(rows_);
-  prepareReset(rows_);
+  prepareTakeOver(controls_, rows_);
+  prepareReset(controls_, rows_);
   if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &programModes);
   writeAll(takeOverSequence);
   inProgramMode = 1;
@@ -513,7 +514,7 @@ void CursesTerminal::takeTerminal() {
 
 void CursesTerminal::restore() {
   if (inProgramMode != 0 && bellWanted_) {
-    writeAll(terminalString(TerminalCapability::Bell));
+    writeAll(controls_.bell);
     bellWanted_ = false;
   }
   leaveProgramMode();
@@ -687,7 +688,7 @@ void CursesTerminal::settleResize() {
 
 void CursesTerminal::onResize() {
   readWindowSize();
-  prepareReset(rows_);
+  prepareReset(controls_, rows_);
   // The terminal may have cut or moved what it showed: all of it is drawn anew.
   writer_->forget();
   showAgain();
@@ -774,7 +775,7 @@ bool CursesTerminal::inputWaiting(int withinMs) const {
 void CursesTerminal::ringWantedBell() {
   if (!bellWanted_ || inputWaiting(BellQuietMs)) return;
   bellWanted_ = false;
-  writeAll(terminalString(TerminalCapability::Bell));
+  writeAll(controls_.bell);
 }
 
 KeyText CursesTerminal::readKey(int timeoutMs) {

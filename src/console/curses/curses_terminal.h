@@ -73,6 +73,9 @@ class CursesTerminal : public Terminal {
   void ringWantedBell();
   bool inputPending() const { return assembler_.pending() || decoder_.pending(); }
 
+  // The terminal's controls as its description gives them: the writer's copy, and the
+  // strings this terminal sends itself on taking and giving back the terminal.
+  TerminalControls controls_;
   std::unique_ptr<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;

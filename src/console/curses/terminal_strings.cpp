@@ -9,17 +9,26 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <variant>
 
 namespace {
 
+// The index of the capability name among the standard names of one kind, or -1.
+int standardIndex(const char* const* names, int count, std::string_view name) {
+  for (int i = 0; i < count && names[i] != nullptr; ++i) {
+    if (name == names[i]) return i;
+  }
+  return -1;
+}
+
 // A string capability that is no standard one (Ss, Se): the entry keeps its extensions
 // behind the standard strings, their names behind those of the extended flags and numbers.
-const char* extendedString(const char* name) {
+const char* extendedString(std::string_view name) {
   const TERMTYPE& type = cur_term->type;
   const unsigned firstString = static_cast<unsigned>(type.num_Strings - type.ext_Strings);
   const unsigned firstName = static_cast<unsigned>(type.ext_Booleans + type.ext_Numbers);
   for (unsigned i = 0; i < type.ext_Strings; ++i) {
-    if (std::strcmp(type.ext_Names[firstName + i], name) == 0) return type.Strings[firstString + i];
+    if (name == type.ext_Names[firstName + i]) return type.Strings[firstString + i];
   }
   return nullptr;
 }
@@ -64,25 +73,22 @@ const char* present(const char* value) {
   return value;
 }
 
-const char* rawString(TerminalCapability capability) {
-  if (cur_term == nullptr) return nullptr;
-  switch (capability) {
-    case TerminalCapability::CursorAddress: return present(cursor_address);
-    case TerminalCapability::ExitAttributes: return present(exit_attribute_mode);
-    case TerminalCapability::OriginalColors: return present(orig_pair);
-    case TerminalCapability::CursorNormal: return present(cursor_normal);
-    case TerminalCapability::EnterFullScreen: return present(enter_ca_mode);
-    case TerminalCapability::ExitFullScreen: return present(exit_ca_mode);
-    case TerminalCapability::CharacterSets: return present(ena_acs);
-    case TerminalCapability::ScrollRegion: return present(change_scroll_region);
-    case TerminalCapability::ExitInsertMode: return present(exit_insert_mode);
-    case TerminalCapability::KeypadOff: return present(keypad_local);
-    case TerminalCapability::ClearToLineEnd: return present(clr_eol);
-    case TerminalCapability::Bell: return present(bell);
-    case TerminalCapability::CursorStyle: return present(extendedString("Ss"));
-    case TerminalCapability::CursorStyleReset: return present(extendedString("Se"));
-  }
-  return nullptr;
+// The string capability of that name, standard or an extension; null where the entry has
+// none.
+const char* stringNamed(std::string_view name) {
+  const int index = standardIndex(strnames, STRCOUNT, name);
+  return present(index >= 0 ? CUR Strings[index] : extendedString(name));
+}
+
+bool flagNamed(std::string_view name) {
+  const int index = standardIndex(boolnames, BOOLCOUNT, name);
+  return index >= 0 && CUR Booleans[index] > 0;
+}
+
+// A number of the entry; 0 where it has none.
+int numberNamed(std::string_view name) {
+  const int index = standardIndex(numnames, NUMCOUNT, name);
+  return index >= 0 && CUR Numbers[index] > 0 ? CUR Numbers[index] : 0;
 }
 
 // What tputs sends of a string: its padding turned into pad characters where the terminal
@@ -110,14 +116,33 @@ std::string withParameters(const char* format, int first, int second) {
   return filled == nullptr ? std::string() : sendable(filled);
 }
 
-// A control with one parameter, as the writer is given it.
-std::function<std::string(int)> oneParameter(const char* format) {
-  const char* value = present(format);
+// A control with parameters, as the writer is given it.
+std::function<std::string(int)> oneParameter(const char* value) {
   if (value == nullptr) return {};
   return [value](int n) { return withParameters(value, n, 0); };
 }
+std::function<std::string(int, int)> twoParameters(const char* value) {
+  if (value == nullptr) return {};
+  return [value](int first, int second) { return withParameters(value, first, second); };
+}
 
-std::string plain(const char* value) { return sendable(present(value)); }
+// Fills the slot of one control from the capability of its name, by the slot's kind.
+struct ControlLoader {
+  TerminalControls& controls;
+  std::string_view name;
+
+  void operator()(bool TerminalControls::*slot) const { controls.*slot = flagNamed(name); }
+  void operator()(int TerminalControls::*slot) const { controls.*slot = numberNamed(name); }
+  void operator()(std::string TerminalControls::*slot) const {
+    controls.*slot = sendable(stringNamed(name));
+  }
+  void operator()(std::function<std::string(int)> TerminalControls::*slot) const {
+    controls.*slot = oneParameter(stringNamed(name));
+  }
+  void operator()(std::function<std::string(int, int)> TerminalControls::*slot) const {
+    controls.*slot = twoParameters(stringNamed(name));
+  }
+};
 
 }  // namespace
 
@@ -139,16 +164,12 @@ std::string withoutOptionalDelays(std::string_view text) {
 }
 
 bool loadTerminalDescription(std::string& problem) {
+  // A description loaded before is let go, or each new load would leave it behind.
+  if (cur_term != nullptr) del_curterm(cur_term);
   int result = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &result) == OK) return true;
   problem = result == 0 ? "no description of it is found" : "its description cannot be read";
   return false;
-}
-
-std::string terminalString(TerminalCapability capability) { return sendable(rawString(capability)); }
-
-std::string terminalString(TerminalCapability capability, int first, int second) {
-  return withParameters(rawString(capability), first, second);
 }
 
 int describedLines() { return cur_term != nullptr && lines > 0 ? lines : 0; }
@@ -157,41 +178,14 @@ int describedColumns() { return cur_term != nullptr && columns > 0 ? columns : 0
 TerminalControls terminalControls() {
   TerminalControls controls;
   if (cur_term == nullptr) return controls;
-  if (const char* address = present(cursor_address)) {
-    controls.cursorAddress = [address](int row, int column) {
-      return withParameters(address, row, column);
-    };
+  for (const TerminalControl& control : TerminalControlTable) {
+    std::visit(ControlLoader{controls, control.name}, control.slot);
   }
-  controls.columnAddress = oneParameter(column_address);
-  controls.rowAddress = oneParameter(row_address);
-  controls.cursorRightBy = oneParameter(parm_right_cursor);
-  controls.cursorLeftBy = oneParameter(parm_left_cursor);
-  controls.cursorUpBy = oneParameter(parm_up_cursor);
-  controls.cursorDownBy = oneParameter(parm_down_cursor);
-  controls.cursorHome = plain(cursor_home);
-  controls.carriageReturn = plain(carriage_return);
-  controls.cursorRight = plain(cursor_right);
-  controls.cursorLeft = plain(cursor_left);
-  controls.cursorUp = plain(cursor_up);
-  controls.cursorDown = plain(cursor_down);
-  controls.clearScreen = plain(clear_screen);
-  controls.clearToLineEnd = plain(clr_eol);
-  controls.exitAttributes = plain(exit_attribute_mode);
-  controls.bold = plain(enter_bold_mode);
-  controls.blink = plain(enter_blink_mode);
-  controls.foreground = oneParameter(set_a_foreground);
-  controls.background = oneParameter(set_a_background);
-  controls.colors = max_colors > 0 ? max_colors : 0;
-  controls.colorPairs = max_pairs > 0 ? max_pairs : 0;
+  // What the description says in other forms than the writer takes it.
   controls.directColorBits = directColorBits();
   // ncv's bits are those of the attributes: bold 32, blink 8.
-  const int withoutColor = no_color_video > 0 ? no_color_video : 0;
+  const int withoutColor = numberNamed("ncv");
   controls.boldWithoutColor = (withoutColor & 32) != 0;
   controls.blinkWithoutColor = (withoutColor & 8) != 0;
-  controls.backColorErase = back_color_erase;
-  controls.autoMargins = auto_right_margin;
-  controls.eatsNewlineGlitch = eat_newline_glitch;
-  controls.cursorInvisible = plain(cursor_invisible);
-  controls.cursorVisible = plain(cursor_normal);
   return controls;
 }

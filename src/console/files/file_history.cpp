@@ -166,6 +166,9 @@ std::optional<FileVersion> parseVersionFile(std::string_view file) {
   return std::nullopt;
 }
 
+// The last moment a stamp can name: its year has four digits.
+constexpr std::int64_t LatestStamp = 253402300799LL * 1000000 + 999999;  // 9999-12-31 23:59:59
+
 void sortNewestFirst(std::vector<FileVersion>& versions) {
   std::stable_sort(versions.begin(), versions.end(),
                    [](const FileVersion& a, const FileVersion& b) { return a.keptAt > b.keptAt; });
@@ -270,6 +273,20 @@ std::vector<std::string> folderNames(const VersionFolder& place) {
   return names;
 }
 
+// Whether the version is a plain file of the user's, found without following a link: only
+// such a version counts towards the number kept and is ever removed, whatever else another
+// user put in the folder.
+bool isOwnVersion(const FileVersion& version) {
+  struct stat info;
+  return fileSystemCalls().fstatat(version.folder->fd, version.file.c_str(), &info,
+                                   AT_SYMLINK_NOFOLLOW) == 0 &&
+         distrustOfFile(info).empty();
+}
+
+void keepOwnVersionsOnly(std::vector<FileVersion>& versions) {
+  std::erase_if(versions, [](const FileVersion& version) { return !isOwnVersion(version); });
+}
+
 void addVersionsIn(const std::shared_ptr<VersionFolder>& place, std::string_view name,
                    std::vector<FileVersion>& versions) {
   if (!place) return;
@@ -344,18 +361,16 @@ int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string&
   removeStaleTemporariesIn(*place, leftAlone);
   std::vector<FileVersion> earlier;
   addVersionsIn(place, name, earlier);
+  keepOwnVersionsOnly(earlier);
+  // Later than every earlier version of the user's, as far as a stamp can name.
   std::int64_t keptAt = nowMicroseconds();
   for (const FileVersion& version : earlier) keptAt = std::max(keptAt, version.keptAt + 1);
+  keptAt = std::min(keptAt, LatestStamp - 100);
 
   const FileSystemCalls& calls = fileSystemCalls();
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = temporaryNameFor(versionFileName(name, keptAt), attempt);
-    fd = openAtRetrying(place->fd, temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
-  }
+  const int fd = createTemporaryFor(place->fd, {}, versionFileName(name, keptAt), 0600, temporary);
+  if (fd < 0) return errno;
   int failure = writeAllRetrying(fd, bytes);
   if (failure == 0) failure = setModeOf(fd, fileMode);
   if (failure == 0 && calls.fsync(fd) != 0) failure = errno;
@@ -512,7 +527,8 @@ std::vector<FileVersion> versionsOf(const std::string& name, std::vector<std::st
 }
 
 void pruneVersions(const std::string& name, int limit, std::vector<std::string>& leftAlone) {
-  const std::vector<FileVersion> versions = versionsOf(name, leftAlone);
+  std::vector<FileVersion> versions = versionsOf(name, leftAlone);
+  keepOwnVersionsOnly(versions);
   for (std::size_t i = static_cast<std::size_t>(std::max(limit, 0)); i < versions.size(); ++i) {
     fileSystemCalls().unlinkat(versions[i].folder->fd, versions[i].file.c_str(), 0);
   }

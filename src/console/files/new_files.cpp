@@ -36,6 +36,15 @@ std::string readAll(const std::string& name) {
   return content;
 }
 
+// The new name made to last. The file is whole under its name already, yet until the folder
+// is flushed a power loss may take the name: a flush that fails is the file's failure, so
+// that no file is said made before it is on disk (a rerun finds it and leaves it).
+void syncCurrentFolder(const std::string& name) {
+  if (const int failure = syncFolder("."); failure != 0) {
+    raiseFromErrno(failure, FileAccess::Write, name);
+  }
+}
+
 // For file systems without hard links (FAT on a memory stick): the file is made under
 // its name with O_EXCL and removed again when its content cannot be written whole.
 bool createExclusively(const std::string& name, std::string_view content) {
@@ -49,12 +58,9 @@ bool createExclusively(const std::string& name, std::string_view content) {
     fileSystemCalls().unlink(name.c_str());
     raiseFromErrno(failure, FileAccess::Write, name);
   }
+  syncCurrentFolder(name);
   return true;
 }
-
-// The new name made to last. A failure is ignored on purpose: the file is whole under its
-// name already, and at worst a power loss takes the name, which a rerun makes again.
-void syncCurrentFolder() { static_cast<void>(syncFolder(".")); }
 
 }  // namespace
 
@@ -65,15 +71,6 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name) {
   return found;
 }
 
-std::string hiddenNameFor(const std::string& name) {
-  // The pattern of the data files' temporaries, so that one left by a run that was killed
-  // is known for what it is.
-  for (int attempt = 0;; ++attempt) {
-    std::string candidate = temporaryNameFor(name, attempt);
-    struct stat info;
-    if (fileSystemCalls().lstat(candidate.c_str(), &info) != 0) return candidate;
-  }
-}
 
 bool placeNewFile(const std::string& written, const std::string& name) {
   struct Remover {
@@ -82,7 +79,7 @@ bool placeNewFile(const std::string& written, const std::string& name) {
   } removeWritten{written};
   if (findEntryIgnoringCase(name)) return false;
   if (fileSystemCalls().link(written.c_str(), name.c_str()) == 0) {
-    syncCurrentFolder();
+    syncCurrentFolder(name);
     return true;
   }
   switch (errno) {
@@ -92,7 +89,7 @@ bool placeNewFile(const std::string& written, const std::string& name) {
     case ENOTSUP:
     case ENOSYS:
       if (fileSystemCalls().renameNoReplace(written.c_str(), name.c_str()) == 0) {
-        syncCurrentFolder();
+        syncCurrentFolder(name);
         return true;
       }
       if (errno == EEXIST) return false;
@@ -116,9 +113,14 @@ void removeEmptyLeftover(const std::string& name) {
 
 bool createNewFile(const std::string& name, std::string_view content) {
   if (findEntryIgnoringCase(name)) return false;
-  const std::string written = hiddenNameFor(name);
-  const int fd =
-      openRetrying(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  // The pattern of the data files' temporaries, so that one left by a run that was killed
+  // is known for what it is.
+  std::string written;
+  const int fd = createTemporaryFor(AT_FDCWD, {}, name, 0666, written);
+  if (fd < 0 && errno == EEXIST) {
+    throw ErrorCode(errorCodeFromErrno(EEXIST, FileAccess::Write), name,
+                    TemporaryNamesTakenMeaning);
+  }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   if (const int failure = finishFile(fd, content); failure != 0) {
     fileSystemCalls().unlink(written.c_str());

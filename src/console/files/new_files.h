@@ -12,10 +12,6 @@
 // differs only in letter case. A link that points nowhere counts too.
 std::optional<std::string> findEntryIgnoringCase(const std::string& name);
 
-// A hidden name in the current folder, beside name, that no other file has, for a file
-// that placeNewFile puts in place later.
-std::string hiddenNameFor(const std::string& name);
-
 // Gives the complete file written under the hidden name `written` the name `name`, unless
 // a file of that name is there already; `written` is gone afterwards either way. Without
 // hard links it is renamed without replacing; where that is missing too the file is made

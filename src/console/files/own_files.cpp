@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <cerrno>
 #include <cstring>
 
@@ -53,5 +55,45 @@ std::string leftAloneLine(const std::string& name, const std::string& why) {
 }
 
 void noteOnce(std::vector<std::string>& lines, std::string line) {
-  if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+  if (lines.empty() || lines.back() != line) lines.push_back(std::move(line));
+}
+
+namespace {
+
+constexpr std::string_view IgnoredStart = "ignored ";
+
+// The reason of an "ignored NAME: WHY" line; empty for a line of another kind.
+std::string_view reasonOf(std::string_view line) {
+  if (!line.starts_with(IgnoredStart)) return {};
+  const std::size_t colon = line.rfind(": ");
+  return colon == std::string_view::npos ? std::string_view() : line.substr(colon + 2);
+}
+
+}  // namespace
+
+std::vector<std::string> linesToTell(const std::vector<std::string>& lines) {
+  std::unordered_set<std::string_view> seen;
+  std::vector<std::string_view> once;
+  std::unordered_map<std::string_view, std::size_t> byReason;
+  for (const std::string& line : lines) {
+    if (!seen.insert(line).second) continue;
+    once.push_back(line);
+    if (const std::string_view why = reasonOf(line); !why.empty()) ++byReason[why];
+  }
+  std::vector<std::string> told;
+  std::unordered_map<std::string_view, std::size_t> shown;
+  for (const std::string_view line : once) {
+    const std::string_view why = reasonOf(line);
+    const std::size_t count = why.empty() ? 0 : byReason[why];
+    if (count <= FloodLines) {
+      told.emplace_back(line);
+      continue;
+    }
+    // A flood: its first line, then the count of the rest where the first stood.
+    if (shown[why]++ > 0) continue;
+    told.emplace_back(line);
+    told.push_back(std::string(IgnoredStart) + std::to_string(count - 1) +
+                   " more for the same reason: " + std::string(why));
+  }
+  return told;
 }

@@ -39,5 +39,13 @@ std::string distrustOfOpenFailure(int errnoValue);
 // terminal.
 std::string leftAloneLine(const std::string& name, const std::string& why);
 
-// Adds line to lines unless it is there already: each thing left alone is said once.
+// Adds line to lines unless it was the last one added; linesToTell says each line once.
 void noteOnce(std::vector<std::string>& lines, std::string line);
+
+// The lines to tell, in the order met: each once, and of more than FloodLines lines that
+// leave things alone for one reason ("ignored NAME: WHY" of one WHY) the first, then one line
+// with the count of the rest ("ignored 99999 more for the same reason: WHY"). Linear in the
+// number of lines, so that a folder of planted names neither slows a start nor floods the
+// terminal.
+inline constexpr std::size_t FloodLines = 3;
+std::vector<std::string> linesToTell(const std::vector<std::string>& lines);

@@ -6,10 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "console/files/file_name_lookup.h"
@@ -138,16 +141,40 @@ bool WrittenFileNames::holds(std::string_view name) const {
                      [&](std::string_view whole) { return equalIgnoringCase(name, whole); });
 }
 
-std::string temporaryNameFor(const std::string& name, int attempt) {
+std::string temporaryNameFor(const std::string& name) {
+  std::uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    random = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }
   // Hidden, so that a listing of the folder never shows a half-made file.
   std::string temporary = ".";
   temporary += std::string_view(name).substr(0, 200);
   temporary += '.';
   temporary += std::to_string(::getpid());
   temporary += '.';
-  temporary += std::to_string(attempt);
+  temporary += std::to_string(random);
   temporary += temporarySuffix;
   return temporary;
+}
+
+int createTemporaryFor(int folderFd, const std::string& prefix, const std::string& name,
+                       mode_t mode, std::string& made) {
+  for (int attempt = 0; attempt < TemporaryTries; ++attempt) {
+    std::string candidate = temporaryNameFor(name);
+    // O_EXCL fails on any name that is there, a link to anywhere included.
+    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const std::string path = prefix + candidate;
+    const int fd = folderFd == AT_FDCWD ? openRetrying(path.c_str(), Flags, mode)
+                                        : openAtRetrying(folderFd, path.c_str(), Flags, mode);
+    if (fd >= 0) {
+      made = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int removeStaleTemporaries(const WrittenFileNames& written, std::vector<std::string>& leftAlone) {

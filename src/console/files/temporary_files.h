@@ -2,6 +2,8 @@
 // their clean-up at start when a writer was killed before it could remove its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +19,19 @@ struct WrittenFileNames {
   bool holds(std::string_view name) const;
 };
 
-// The hidden name ".NAME.PID.N.tmp" under which a new NAME is written (N counts the tries);
-// removeStaleTemporaries knows files by it.
-std::string temporaryNameFor(const std::string& name, int attempt);
+// A hidden name ".NAME.PID.N.tmp" under which a new NAME is written, N a random number that
+// nobody can guess beforehand (the process number is visible to all); removeStaleTemporaries
+// knows files by the pattern.
+std::string temporaryNameFor(const std::string& name);
+
+// Creates a new temporary for NAME exclusively (never over a file or through a link that is
+// there), relative to the open folder folderFd (or AT_FDCWD), its path prefix + the hidden
+// name, readable and writable as mode allows; another random name is tried while one is
+// taken. The descriptor, with the name made in made; -1 with errno when it cannot, EEXIST
+// only after TemporaryTries names were all taken.
+inline constexpr int TemporaryTries = 100;
+int createTemporaryFor(int folderFd, const std::string& prefix, const std::string& name,
+                       mode_t mode, std::string& made);
 
 // The process number in a name of the temporary pattern, whatever its NAME, or 0 for a name
 // of another shape: for a folder that holds nothing but the program's own files.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -340,11 +341,10 @@ std::vector<std::string> journalsIn(const std::string& folder) {
 
 class Candidates {
  public:
+  // Each place once, found in constant time: a folder of planted journal names must not
+  // make a start quadratic.
   void add(Candidate candidate) {
-    const std::string path = pathOf(candidate);
-    for (const Candidate& known : list_) {
-      if (pathOf(known) == path) return;
-    }
+    if (!known_.insert(pathOf(candidate)).second) return;
     list_.push_back(std::move(candidate));
   }
   // The journals a save of the file name (as resolved) may have left, beside its target and
@@ -372,6 +372,7 @@ class Candidates {
 
  private:
   std::vector<Candidate> list_;
+  std::unordered_set<std::string> known_;
 };
 
 }  // namespace

@@ -78,18 +78,20 @@ struct NumberFileWriter::State {
   // The hidden new file beside the target, readable by its owner only until it is complete.
   // False when the folder does not let the program make a file.
   bool createTemporary() {
-    const std::string folder = folderOf(target);
-    for (int attempt = 0;; ++attempt) {
-      std::string candidate = folder + "/" + temporaryNameFor(baseNameOf(target), attempt);
-      fd = openRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                        0600);
-      if (fd >= 0) {
-        temporary = std::move(candidate);
-        return true;
-      }
-      if (replacesFile && (errno == EACCES || errno == EPERM)) return false;
-      if (errno != EEXIST || attempt == 100) fail(errno);
+    const std::string prefix = folderOf(target) + "/";
+    std::string made;
+    fd = createTemporaryFor(AT_FDCWD, prefix, baseNameOf(target), 0600, made);
+    if (fd >= 0) {
+      temporary = prefix + made;
+      return true;
     }
+    if (replacesFile && (errno == EACCES || errno == EPERM)) return false;
+    if (errno == EEXIST) {
+      discard();
+      throw ErrorCode(errorCodeFromErrno(EEXIST, FileAccess::Write), name,
+                      TemporaryNamesTakenMeaning);
+    }
+    fail(errno);
   }
 
   // The replacement keeps the old file's owner and group; false when the program may not

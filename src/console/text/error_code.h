@@ -55,6 +55,11 @@ inline constexpr std::string_view FolderMeaning = "is a folder";
 inline constexpr std::string_view ClosedInputMeaning = "is closed";
 inline constexpr std::string_view WriteOnlyInputMeaning = "is not open for reading";
 
+// The cause of a failed save when every hidden name tried for its new content was taken:
+// somebody fills the folder with files of the names the program makes.
+inline constexpr std::string_view TemporaryNamesTakenMeaning =
+    "every hidden name tried for its new content was taken";
+
 // The cause of error 75 when the name is a symbolic link that another user made to a file
 // they do not own: followed, it would let them aim the program's reads and writes at
 // someone else's file.

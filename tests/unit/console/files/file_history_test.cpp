@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,6 +136,42 @@ TEST_F(FileHistory, KeepsTheNewestVersionsUpToTheLimitOldestGoingFirst) {
   EXPECT_EQ(readFileBytes(versions[1]), std::to_string(limit + 1) + "\r\n");
   EXPECT_EQ(entriesIn(folder.path() / ".zozizavi-history"), 3u);
   EXPECT_EQ(listVersions().size(), 3u);
+}
+
+// What another user planted among the versions (in a folder an earlier version left open to
+// the group) never counts: pruning removes only the user's own versions beyond the limit,
+// and a new version is stamped after the user's own, never past what a stamp can name.
+TEST_F(FileHistory, PruningAndStampsCountOnlyTheUsersOwnVersions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's versions";
+  const int limit = versionLimit();
+  writeValue("ZARVDAT1.DAT", 0);
+  writeValue("ZARVDAT1.DAT", 1);
+  const fs::path history = folder.path() / ".zozizavi-history";
+  ASSERT_EQ(entriesIn(history), 1u);
+  for (int n = 0; n <= limit + 10; ++n) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "ZARVDAT1.29990101-000000-%06d.DAT", n);
+    folder.write((history / stamp).string(), "7\r\n");
+    ASSERT_EQ(::chown((history / stamp).c_str(), 63001, 63001), 0);
+  }
+  // One of the user's own, at the last moment a stamp can name.
+  folder.write((history / "ZARVDAT1.99991231-235959-999999.DAT").string(), "8\r\n");
+  writeValue("ZARVDAT1.DAT", 2);
+  std::size_t own = 0;
+  std::size_t planted = 0;
+  for (const auto& entry : fs::directory_iterator(history)) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+    (info.st_uid == 63001 ? planted : own) += 1;
+  }
+  EXPECT_EQ(planted, static_cast<std::size_t>(limit) + 11) << "another user's file was removed";
+  EXPECT_EQ(own, 3u) << "the user's own versions were pruned for another's";
+  // Every version of the user's has a stamp the listing reads.
+  std::size_t listed = 0;
+  for (const FileVersion& version : versionsOf("ZARVDAT1.DAT")) {
+    if (version.file.find(".2999") == std::string::npos) ++listed;
+  }
+  EXPECT_EQ(listed, 3u);
 }
 
 TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {

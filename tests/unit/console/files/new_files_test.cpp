@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/temporary_files.h"
 #include "error_of.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"
@@ -47,7 +48,7 @@ TEST(NewFiles, ALinkThatPointsNowhereCountsAsAFile) {
 // appeared stays as it is.
 TEST(NewFiles, PlacingOverANameThatAppearedMeanwhileKeepsThatFile) {
   TempFolder folder;
-  const std::string hidden = hiddenNameFor("ZARVDAT1.DAT");
+  const std::string hidden = temporaryNameFor("ZARVDAT1.DAT");
   EXPECT_EQ(hidden.front(), '.');
   folder.write(hidden, "new robot");
   folder.write("ZARVDAT1.DAT", "the other run's robot");
@@ -109,6 +110,31 @@ TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
   }
   EXPECT_EQ(code, GetParam().code);
   EXPECT_TRUE(folderNames(folder.path()).empty()) << folderNames(folder.path()).front();
+}
+
+// The new name lasts only once the folder is flushed: a flush that fails is the file's
+// failure, so that it is never said made before it is on disk. The file stays whole under
+// its name, for a rerun to find.
+int fsyncsMade = 0;
+TEST(NewFiles, AFolderThatCannotBeFlushedFailsTheNewFile) {
+  TempFolder folder;
+  int code = 0;
+  {
+    FileSystemCallsOverride seam;
+    fsyncsMade = 0;
+    // The first flush is the file's own, the second the folder's.
+    seam.calls().fsync = [](int fd) {
+      if (++fsyncsMade == 2) {
+        errno = EIO;
+        return -1;
+      }
+      return systemFileCalls().fsync(fd);
+    };
+    code = errorOf([] { createNewFile("MOX.TXT", "text"); });
+  }
+  EXPECT_EQ(code, 57);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"MOX.TXT"});
+  EXPECT_EQ(folder.read("MOX.TXT"), "text");
 }
 
 // Where the file system has no hard links, and no rename that never replaces either, a file

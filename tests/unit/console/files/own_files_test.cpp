@@ -61,7 +61,26 @@ TEST(OwnFiles, OnlyTheUsersOwnStaleTemporariesAreRemoved) {
   }
   // Said once, however often the start looks.
   removeStaleTemporaries(TestWrittenFiles, leftAlone);
-  EXPECT_EQ(leftAlone.size(), expected.size());
+  EXPECT_EQ(linesToTell(leftAlone).size(), expected.size());
+}
+
+// Each line is told once in the order met, and a flood of one reason is summed up in one line
+// with its count; 100,000 lines of a planted folder take no longer than a blink.
+TEST(OwnFiles, EachLineIsToldOnceAndAFloodIsSummedUp) {
+  std::vector<std::string> lines = {"ignored A: it is a symbolic link", "other words",
+                                    "ignored B: it is a symbolic link", "other words"};
+  for (int n = 0; n < 100000; ++n) {
+    lines.push_back(leftAloneLine(".T." + std::to_string(n) + ".tmp", "it belongs to user 63002"));
+  }
+  lines.push_back("ignored A: it is a symbolic link");
+  lines.push_back(leftAloneLine(".T.7.tmp", "it belongs to user 63002"));
+  EXPECT_EQ(linesToTell(lines), (std::vector<std::string>{
+                                    "ignored A: it is a symbolic link",
+                                    "other words",
+                                    "ignored B: it is a symbolic link",
+                                    "ignored .T.0.tmp: it belongs to user 63002",
+                                    "ignored 99999 more for the same reason: it belongs to user 63002",
+                                }));
 }
 
 }  // namespace

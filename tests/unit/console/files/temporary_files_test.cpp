@@ -3,15 +3,20 @@
 #include "console/files/temporary_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/files/file_system_calls.h"
 #include "console/saving/number_file_writer.h"
+#include "console/text/error_code.h"
+#include "support/file_system_calls_override.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
 #include "support/temp_folder.h"
@@ -41,6 +46,45 @@ TEST(Temporary, IsReadableByItsOwnerOnlyUntilItTakesItsPlace) {
   ::umask(previousMask);
   EXPECT_EQ(permissionsOf("OLD.DAT"), 0644u);
   EXPECT_EQ(permissionsOf("NEW.DAT"), 0666u);
+}
+
+// Nobody can plant a temporary's name beforehand: the names are random, made exclusively and
+// tried again while taken; where every name tried is taken, the save says so in words and
+// leaves the file as it was.
+TEST(Temporary, NamesCannotBeGuessedAndATakenOneIsNamedAsTheCause) {
+  TempFolder folder;
+  folder.write("OLD.DAT", "1\r\n");
+  EXPECT_NE(temporaryNameFor("OLD.DAT"), temporaryNameFor("OLD.DAT"));
+  // The names the writer would once have tried first.
+  for (int n = 0; n <= 100; ++n) {
+    folder.write(".OLD.DAT." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp", "x");
+  }
+  {
+    NumberFileWriter writer = NumberFileWriter::open("OLD.DAT");
+    writer.writeLine({2});
+    writer.close();
+  }
+  EXPECT_EQ(folder.read("OLD.DAT"), "2\r\n");
+  FileSystemCallsOverride seam;
+  seam.calls().open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_EXCL) != 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    return systemFileCalls().open(path, flags, mode);
+  };
+  for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
+    SCOPED_TRACE(name);
+    try {
+      NumberFileWriter writer = NumberFileWriter::open(name);
+      writer.writeLine({3});
+      writer.close();
+      ADD_FAILURE() << "saved without a temporary";
+    } catch (const ErrorCode& failure) {
+      EXPECT_EQ(failure.meaning(), TemporaryNamesTakenMeaning);
+    }
+  }
+  EXPECT_EQ(folder.read("OLD.DAT"), "2\r\n");
 }
 
 TEST(Temporary, StaleOnesOfEndedProcessesAreRemovedAtStart) {
