@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,52 @@ TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile
   EXPECT_EQ(recoveryLine(recovered[0]), "ignored " + journal + ": it belongs to user 62001");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), oldBytes);
   EXPECT_TRUE(fs::exists(journal));
+}
+
+// A rewrite in place whose journal would have to go to the state folder, naming a folder
+// deeper than PATH_MAX that no start could open again, is refused in words: the file stays
+// whole, never half saved for good.
+TEST(DeepFolders, NoRewriteInPlaceWhoseJournalCouldNotBeFoundAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's file";
+  TempFolder folder;
+  const StateFolder state;
+  const std::string part(200, 'd');
+  int depth = 0;
+  for (; depth * 201 < PATH_MAX + 400; ++depth) {
+    ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(part.c_str()), 0);
+  }
+  // Written and read by names relative to the deep folder: no absolute path reaches it.
+  const auto write = [](const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  };
+  const auto read = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write("ZARVDAT1.DAT", oldBytes);
+  ASSERT_EQ(::link("ZARVDAT1.DAT", "COPY.DAT"), 0);
+  // Another user's file under the journal's name sends the journal to the state folder.
+  const std::string journal = journalNameFor("ZARVDAT1.DAT");
+  write(journal.c_str(), "the other's own file");
+  handTo(journal, OtherUser);
+  try {
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+    writer.writeBytes(newBytes);
+    writer.close();
+    ADD_FAILURE() << "rewritten in place";
+  } catch (const ErrorCode& failure) {
+    EXPECT_EQ(failure.meaning(), TooDeepForJournalMeaning);
+  }
+  EXPECT_EQ(read("ZARVDAT1.DAT"), oldBytes);
+  EXPECT_EQ(read("COPY.DAT"), oldBytes);
+  for (const std::string& name : {std::string("COPY.DAT"), std::string("ZARVDAT1.DAT"), journal}) {
+    ::unlink(name.c_str());
+  }
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(part.c_str()), 0);
+  }
 }
 
 // Names reach the terminal with their control bytes escaped.
