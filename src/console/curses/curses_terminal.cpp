@@ -47,6 +47,10 @@ constexpr int MinimumRows = TextScreen::ScrollRows;
 constexpr int ResizeQuietMs = 10;
 constexpr int ResizeLongestWaitMs = 200;
 constexpr std::size_t MaxHeldKeys = 4096;
+// A write that waits this long for room shows a link slower than the program's frames.
+constexpr std::chrono::milliseconds BusyWrite{4};
+// How often a frame that waits for a busy link looks at it again.
+constexpr int LinkLookMs = 5;
 // Input is read in pieces of up to this many bytes.
 constexpr std::size_t ReadChunk = 4096;
 
@@ -513,6 +517,8 @@ void CursesTerminal::takeTerminal() {
 }
 
 void CursesTerminal::restore() {
+  // The screen the program leaves is its last one, whatever the link's pace.
+  if (inProgramMode != 0 && framePending_) showAgain();
   if (inProgramMode != 0 && bellWanted_) {
     writeAll(controls_.bell);
     bellWanted_ = false;
@@ -568,18 +574,35 @@ void CursesTerminal::present(const TextScreen& screen) {
   cursorVisible_ = screen.cursorVisible();
   // While the window is too small its notice stays; the screen waits.
   if (tooSmall_ && !tookOver) return;
-  if (!tookOver && !held_.empty()) {
+  // Typed-ahead keys, or a link still busy with the frames before: the newest frame waits,
+  // to be drawn once the keys are taken and the link has room.
+  if (!tookOver && (!held_.empty() || linkBehind())) {
     framePending_ = true;
   } else {
     showAgain();
   }
 }
 
+bool CursesTerminal::linkBehind() const {
+  // A serial line's driver holds what the line has not carried yet.
+  int queued = 0;
+  if (ioctl(STDOUT_FILENO, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+  // A pseudo-terminal tells nothing of its queue, but a write that had to wait for room
+  // shows a link that carries less than is sent: it is taken as busy for as long again as
+  // that write waited, the time the bytes before it still need.
+  return lastWriteTook_ >= BusyWrite && Clock::now() - lastWriteEnded_ < lastWriteTook_;
+}
+
 // A signal that ends the program waits until the frame is out whole, so that the reset its
 // handler sends never lands inside an escape sequence.
 void CursesTerminal::send(const Frame& frame) {
   const EndingSignalsHeld held;
-  writeAll(writer_->update(frame));
+  const std::string bytes = writer_->update(frame);
+  if (bytes.empty()) return;
+  const Clock::time_point start = Clock::now();
+  writeAll(bytes);
+  lastWriteEnded_ = Clock::now();
+  lastWriteTook_ = lastWriteEnded_ - start;
 }
 
 // The window: the PC screen at the top left (its rows that fit), grey blanks around it,
@@ -800,11 +823,14 @@ KeyText CursesTerminal::readKey(int timeoutMs) {
       }
       continue;
     }
-    if (framePending_) showAgain();
+    if (framePending_ && !linkBehind()) showAgain();
     if (timeoutMs >= 0 && waited && Clock::now() >= deadline) return {};
     waited = true;
     ringWantedBell();
-    readBytes(timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now())));
+    int wait = timeoutMs < 0 ? -1 : std::max(0, milliseconds(deadline - Clock::now()));
+    // While a frame waits for the link, the wait ends in time to look at the link again.
+    if (framePending_ && (wait < 0 || wait > LinkLookMs)) wait = LinkLookMs;
+    readBytes(wait);
   }
 }
 
