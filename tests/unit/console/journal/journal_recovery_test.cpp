@@ -273,13 +273,10 @@ TEST(StaleJournals, AreAppliedOnlyOverWhatTheirSaveCouldHaveLeft) {
 }
 
 // A member's journal is completed only where the mode bits are the whole story: where an
-// access list keeps the member from writing the file, theirs is never applied to it.
+// access list keeps the member from writing the file, theirs is never applied to it, and a
+// file their save left half done is said to be half saved.
 TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-  TempFolder folder;
-  const StateFolder state;
-  folder.write("ZARVDAT1.DAT", oldBytes);
-  ::chmod("ZARVDAT1.DAT", 0666);
   // The access list u::rw-,u:62001:r--,g::rw-,m::rw-,o::rw- in the kernel's form.
   const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
     std::string bytes(8, '\0');
@@ -292,18 +289,36 @@ TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile
   std::string list(reinterpret_cast<const char*>(&version), 4);
   list += entry(0x01, 6, ~0u) + entry(0x02, 4, OtherUser) + entry(0x04, 6, ~0u) +
           entry(0x10, 6, ~0u) + entry(0x20, 6, ~0u);
-  if (::setxattr("ZARVDAT1.DAT", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
-    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  const std::string half = newBytes.substr(0, 3) + oldBytes.substr(3);
+  const struct {
+    std::string file;
+    const char* line;  // after the journal's name or the file's
+  } cases[] = {
+      {oldBytes, ": it belongs to user 62001"},
+      {half, " is half saved: a save of user 62001 was cut short, and its journal is not yours "
+             "to complete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempFolder folder;
+    const StateFolder state;
+    folder.write("ZARVDAT1.DAT", oldBytes);
+    ::chmod("ZARVDAT1.DAT", 0666);
+    if (::setxattr("ZARVDAT1.DAT", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+      GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    }
+    const std::string journal = journalNameFor("ZARVDAT1.DAT");
+    folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
+    ::chmod(journal.c_str(), 0644);
+    handTo(journal, OtherUser);
+    folder.write("ZARVDAT1.DAT", c.file);
+    const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
+    ASSERT_EQ(recovered.size(), 1u);
+    const std::string named = c.file == oldBytes ? "ignored " + journal : "ZARVDAT1.DAT";
+    EXPECT_EQ(recoveryLine(recovered[0]), named + c.line);
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), c.file);
+    EXPECT_TRUE(fs::exists(journal));
   }
-  const std::string journal = journalNameFor("ZARVDAT1.DAT");
-  folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
-  ::chmod(journal.c_str(), 0644);
-  handTo(journal, OtherUser);
-  const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
-  ASSERT_EQ(recovered.size(), 1u);
-  EXPECT_EQ(recoveryLine(recovered[0]), "ignored " + journal + ": it belongs to user 62001");
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), oldBytes);
-  EXPECT_TRUE(fs::exists(journal));
 }
 
 // A rewrite in place whose journal would have to go to the state folder, naming a folder
