@@ -9,6 +9,7 @@
 //   zozizavi-bench --quick    one short run: checks that the benchmark works
 //   zozizavi-bench --start-up-only N   N start-ups of each program and nothing else, to be
 //                             watched with a profiler
+//   zozizavi-bench --paced-link-only   the slow serial line alone (with --quick: shorter)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 
 #include "crowded_folder.h"
 #include "file_costs.h"
+#include "paced_link.h"
 #include "sessions.h"
 
 namespace {
@@ -35,6 +37,7 @@ namespace {
 struct Options {
   int runs = 5;
   bool startUpOnly = false;
+  bool pacedLinkOnly = false;
   Workload workload;
 };
 
@@ -47,11 +50,13 @@ Options parseOptions(int argc, char** argv) {
       options.workload = Workload{3, 10, 10, 50, 10 * 1024};
     } else if (argument == "--runs" && i + 1 < argc) {
       options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (argument == "--paced-link-only") {
+      options.pacedLinkOnly = true;
     } else if (argument == "--start-up-only" && i + 1 < argc) {
       options.startUpOnly = true;
       options.workload.startUps = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: zozizavi-bench [--quick] [--runs N] [--start-up-only STARTS]\n");
+      std::fprintf(stderr, "usage: zozizavi-bench [--quick] [--runs N] [--start-up-only STARTS] [--paced-link-only]\n");
       std::exit(2);
     }
   }
@@ -469,6 +474,11 @@ int main(int argc, char** argv) {
       removeFixture(fixture);
       return 0;
     }
+    if (options.pacedLinkOnly) {
+      printPacedLink(measurePacedLink(fixture, options.runs == 1));
+      removeFixture(fixture);
+      return 0;
+    }
     std::vector<Run> runs;
     for (int index = 0; index < options.runs; ++index) {
       std::fprintf(stderr, "run %d of %d\n", index + 1, options.runs);
@@ -476,6 +486,7 @@ int main(int argc, char** argv) {
     }
     printReport(runs, options);
     const bool quick = options.workload.startUps < Workload{}.startUps;
+    printPacedLink(measurePacedLink(fixture, quick));
     printCrowdedStartUp(measureCrowdedStartUp(fixture, quick ? 1 : 5, quick ? 2000 : 20000));
     printPlantedStartUp(measurePlantedStartUp(fixture, quick ? 1 : 5, quick ? 2500 : 25000));
     printFileCosts();

@@ -34,14 +34,15 @@ void restoreDefaultProgram(Session& session) {
 
 // The listing follows the menu and the "CHOICE" answer; the key that ends it is swallowed
 // here, so the menu does not see it.
+// A listing broken off with Ctrl+C or Esc goes back to the menu at once.
 void listRobotProgramFiles(Session& session) {
-  runShellCommand(session.console, "DIR *.ZRV /P");
+  if (runShellCommand(session.console, "DIR *.ZRV /P") == ListingEnd::BrokenOff) return;
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }
 
 void listBareProgramFiles(Session& session) {
-  runShellCommand(session.console, "DIR *.MOX /P");
+  if (runShellCommand(session.console, "DIR *.MOX /P") == ListingEnd::BrokenOff) return;
   session.console.showKeys(ListingKeys);
   session.console.waitKey();
 }

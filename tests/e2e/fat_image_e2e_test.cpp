@@ -105,7 +105,9 @@ TEST_F(FatImageEditor, AKilledQuitComesBackWhole) {
   const bool seen = ::poll(&ready, 1, 5000) > 0;
   editor.sendSignal(SIGKILL);
   ::close(watch);
-  EXPECT_EQ(editor.waitForExit(), 128 + SIGKILL);
+  // On a loaded machine the quit may be done before the signal arrives: whole files either way.
+  const int status = editor.waitForExit();
+  EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
   if (!seen) std::printf("no new file was seen on the image before the kill\n");
   for (const char* name : {"ZARVDAT1.DAT", "ZARVDAT2.DAT"}) {
     const std::string bytes = readAll(workspace_ / name);

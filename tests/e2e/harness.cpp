@@ -187,8 +187,62 @@ EditorProcess::~EditorProcess() {
     kill(pid_, SIGKILL);
     reap(true);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   vterm_free(vt_);
+}
+
+// A UART's buffer: while more than this waits for the line, the program's output stops.
+constexpr std::size_t LineFifoBytes = 16;
+
+void EditorProcess::setPacedLink(int baud, bool flowControl) {
+  int total = 0;
+  if (baud <= 0) {
+    baud_ = 0;
+    carryLine(total);
+    if (slave_ >= 0) {
+      tcflow(slave_, TCOON);
+      close(slave_);
+      slave_ = -1;
+    }
+    outputStopped_ = false;
+    return;
+  }
+  if (flowControl && slave_ < 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  if (flowControl && slave_ < 0) throw std::runtime_error("cannot open the terminal's slave side");
+  baud_ = baud;
+  lineSince_ = Clock::now();
+  lineCarried_ = 0;
+}
+
+// The bytes the line has carried by now go to the screen; the program's output stops while
+// the line is full and goes on once it has room.
+void EditorProcess::carryLine(int& total) {
+  std::size_t carry = line_.size();
+  if (baud_ > 0) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - lineSince_).count();
+    const auto due = static_cast<std::uint64_t>(seconds * baud_ / 10.0);
+    carry = std::min<std::size_t>(line_.size(), static_cast<std::size_t>(due - lineCarried_));
+    // An idle line does not save up: what comes later goes at the line's pace.
+    if (line_.empty()) {
+      lineSince_ = Clock::now();
+      lineCarried_ = 0;
+    }
+  }
+  if (carry > 0) {
+    vterm_input_write(vt_, line_.data(), carry);
+    output_.append(line_, 0, carry);
+    outputBytes_ += carry;
+    total += static_cast<int>(carry);
+    line_.erase(0, carry);
+    lineCarried_ += carry;
+  }
+  if (slave_ < 0) return;
+  const bool full = line_.size() > LineFifoBytes;
+  if (full != outputStopped_) {
+    tcflow(slave_, full ? TCOOFF : TCOON);
+    outputStopped_ = full;
+  }
 }
 
 int EditorProcess::rows() const {
@@ -366,13 +420,23 @@ int EditorProcess::pump(milliseconds timeout) {
   flushKeys();
   const short events = static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT));
   pollfd fd{master_, events, 0};
-  const int ready = poll(&fd, 1, static_cast<int>(std::max<long long>(0, timeout.count())));
-  if (ready <= 0) return 0;
-  if (fd.revents & POLLOUT) flushKeys();
+  long long wait = std::max<long long>(0, timeout.count());
+  // A busy line carries on while this waits.
+  if (!line_.empty()) wait = std::min(wait, 1LL);
+  const int ready = poll(&fd, 1, static_cast<int>(wait));
   int total = 0;
+  if (ready <= 0) {
+    if (baud_ > 0) carryLine(total);
+    return total;
+  }
+  if (fd.revents & POLLOUT) flushKeys();
   char buffer[8192];
   for (;;) {
     const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0 && baud_ > 0) {
+      line_.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
     if (got > 0) {
       vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
       output_.append(buffer, static_cast<std::size_t>(got));
@@ -381,7 +445,10 @@ int EditorProcess::pump(milliseconds timeout) {
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) return total;
+    if (got < 0 && errno == EAGAIN) {
+      if (baud_ > 0) carryLine(total);
+      return total;
+    }
     ptyClosed_ = true;  // EIO or end of file: every holder of the slave side has gone
     return total > 0 ? total : -1;
   }

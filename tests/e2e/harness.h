@@ -179,6 +179,15 @@ class EditorProcess {
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
   // for the first bytes. Returns the bytes read, or -1 once the pty has closed.
   int readOutput(milliseconds timeout) { return pump(timeout); }
+  // From now on the terminal sits at the end of a serial line of this many bits a second,
+  // ten bits a byte: the screen takes the program's bytes at that pace. With flow control,
+  // while more than a UART's few bytes wait for the line the program's writes wait, as on a
+  // real line whose driver's buffer is full; without it what the line cannot carry yet
+  // waits out of the program's sight, as in a pseudo-terminal's buffer or a network's.
+  // 0 ends it: everything waiting goes on at once.
+  void setPacedLink(int baud, bool flowControl = true);
+  // Bytes the program wrote that the line has not carried yet.
+  std::size_t bytesOnTheLine() const { return line_.size(); }
 
  private:
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
@@ -204,6 +213,15 @@ class EditorProcess {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   std::string pendingKeys_;
+  // The paced line: its speed (0: none), what waits on it, since when it carries and how
+  // much it has carried; the pty's slave side, held to stop and restart the program's output.
+  int baud_ = 0;
+  std::string line_;
+  std::chrono::steady_clock::time_point lineSince_{};
+  std::uint64_t lineCarried_ = 0;
+  int slave_ = -1;
+  bool outputStopped_ = false;
+  void carryLine(int& total);
   std::string output_;
   std::chrono::steady_clock::time_point escapeSentAt_{};
   std::filesystem::path stderrFile_;

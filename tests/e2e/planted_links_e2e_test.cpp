@@ -198,6 +198,14 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
              fileCommandFails(editor, 7, "team", "IS ANOTHER USER'S LINK: team.mox"));
          quit(editor);
        }},
+      {"a member's link to nowhere in ZRVMAX.DAT's place",
+       [this] {
+         plantMembersLink("ZRVMAX.DAT", "nothing-here");
+         const CommandResult init = runAsVictim(ZOZIZAVI_INIT_BINARY, "");
+         EXPECT_NE(init.status, 0);
+         EXPECT_NE(init.err.find("is another user's link"), std::string::npos) << init.err;
+         EXPECT_FALSE(fs::exists(home_ / "nothing-here")) << "made through the member's link";
+       }},
       {"a member's link swapped in before a restore",
        [this] {
          EditorProcess& editor = startEditorAsVictim();

@@ -108,5 +108,24 @@ TEST_F(Utilities, RobotProgramListingWaitsForAKeyAfterItsEnd) {
   EXPECT_EQ(editor.waitForExit(), 0);
 }
 
+// A listing of thousands of pages (a folder others may fill) is left at its prompt with Esc
+// or Ctrl+C: the menu comes back at once and the session goes on to its quit.
+TEST_F(Utilities, APagedListingStopsOnEscOrCtrlC) {
+  writeWorkspace(1);
+  for (int n = 0; n < 200; ++n) writeFile("R" + std::to_string(1000 + n) + ".ZRV", "0\r\n");
+  EditorProcess& editor = startEditor();
+  for (const bool escape : {true, false}) {
+    ASSERT_NO_FATAL_FAILURE(choose(editor, 8));
+    ASSERT_TRUE(editor.waitForText("Press any key to continue . . ."));
+    if (escape) {
+      editor.press(Key::Escape);
+    } else {
+      editor.typeChar(U'c', Ctrl);
+    }
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?")) << editor.screenText();
+  }
+  quit(editor);
+}
+
 }  // namespace
 }  // namespace e2e

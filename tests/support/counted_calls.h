@@ -1,8 +1,11 @@
 // Every call of the file-call seam counted, so that a test can make the call numbered N fail
-// (once, or it and every call after it, as a disk that has gone away) and see what the
-// program does about it. Calls that let a descriptor or folder go still let it go when they
+// (once, or it and every call after it, as a disk that has gone away), or kill the process
+// at it, and see what the program does about it. Calls that let a descriptor or folder go still let it go when they
 // are made to fail, so a failure leaks nothing.
 #pragma once
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <type_traits>
@@ -16,6 +19,7 @@ struct CallFaultPlan {
   int failAt = 0;           // the call that fails, counted from 1; 0 for none
   bool fromThenOn = false;  // every call after failAt fails too
   int injected = 0;         // the errno a failing call sets
+  int killAt = 0;           // the call the process is killed at (SIGKILL); 0 for none
 };
 
 inline CallFaultPlan& callFaultPlan() {
@@ -33,6 +37,7 @@ struct Counted<Member, Result (*)(Args...), Releases> {
   static Result call(Args... args) {
     CallFaultPlan& plan = callFaultPlan();
     const int number = ++plan.made;
+    if (number == plan.killAt) ::kill(::getpid(), SIGKILL);
     const bool fails =
         plan.failAt != 0 && (number == plan.failAt || (plan.fromThenOn && number > plan.failAt));
     if (!fails) return (systemFileCalls().*Member)(args...);

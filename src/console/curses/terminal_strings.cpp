@@ -164,6 +164,8 @@ std::string withoutOptionalDelays(std::string_view text) {
 }
 
 bool loadTerminalDescription(std::string& problem) {
+  // A description loaded before is let go, or each new load would leave it behind.
+  if (cur_term != nullptr) del_curterm(cur_term);
   int result = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &result) == OK) return true;
   problem = result == 0 ? "no description of it is found" : "its description cannot be read";

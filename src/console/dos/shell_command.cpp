@@ -138,6 +138,9 @@ std::u32string entryLine(const FolderEntry& entry) {
   return line + ascii(details);
 }
 
+// Raised by the printer when the user breaks the listing off at its prompt.
+struct ListingBrokenOff {};
+
 // Prints the listing line by line; with /P it stops with a prompt before a line that
 // would push the first line of the screenful off the top.
 class ListingPrinter {
@@ -150,8 +153,15 @@ class ListingPrinter {
     const int rows = text.empty() ? 1 : static_cast<int>((text.size() + width - 1) / width);
     if (pauseEachScreen_ && rowsOnPage_ > 0 && rowsOnPage_ + rows > PageRows) {
       console_.printText("Press any key to continue . . .", Then::Stay);
-      console_.showKeys(anyKeyPanel("FILE LISTING", "next page"));
-      console_.waitKey();
+      KeyPanel keys = anyKeyPanel("FILE LISTING", "next page");
+      keys.lines.push_back({"Ctrl+C, Esc", "stop the listing"});
+      console_.showKeys(keys);
+      const KeyText key = console_.waitKey();
+      if (key == KeyText{keychar::CtrlC} || key == KeyText{keychar::Escape}) {
+        if (key == KeyText{keychar::CtrlC}) console_.printText("^C", Then::Stay);
+        console_.screen().lineEnd();
+        throw ListingBrokenOff{};
+      }
       console_.screen().lineEnd();
       rowsOnPage_ = 0;
     }
@@ -168,11 +178,26 @@ class ListingPrinter {
 
 }  // namespace
 
-void runShellCommand(Console& console, std::string_view commandText) {
+namespace {
+
+void printListing(Console& console, const DirCommand& command);
+
+}  // namespace
+
+ListingEnd runShellCommand(Console& console, std::string_view commandText) {
   const std::u32string text = decodeUtf8(commandText);
   if (text.size() > MaxCommandLength) throw ErrorCode(error::IllegalFunctionCall);
-  const DirCommand command = parseDirCommand(text);
+  try {
+    printListing(console, parseDirCommand(text));
+  } catch (const ListingBrokenOff&) {
+    return ListingEnd::BrokenOff;
+  }
+  return ListingEnd::Whole;
+}
 
+namespace {
+
+void printListing(Console& console, const DirCommand& command) {
   std::vector<FolderEntry> matching;
   for (FolderEntry& entry : readFolderEntries()) {
     if (matchesPattern(command.pattern, entry.name)) matching.push_back(std::move(entry));
@@ -206,3 +231,5 @@ void runShellCommand(Console& console, std::string_view commandText) {
                 bytesFreeForUser());
   out.line(ascii(summary));
 }
+
+}  // namespace

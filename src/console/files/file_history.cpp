@@ -217,6 +217,12 @@ int makeFolders(const std::string& folder, mode_t mode) {
 PlaceOpening openPlace(const std::string& path, bool create) {
   PlaceOpening opening;
   if (path.empty()) return opening;
+  // In the state folder every part on the way is checked, not only the last: a shared
+  // $XDG_STATE_HOME could hold another user's folder or link on the way.
+  if (const std::string home = stateHome(); !home.empty()) {
+    opening.distrust = distrustOfPartsBelow(home, path);
+    if (!opening.distrust.empty()) return opening;
+  }
   const FileSystemCalls& calls = fileSystemCalls();
   constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   int fd = openRetrying(path.c_str(), Flags, 0);

@@ -70,6 +70,13 @@ int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& i
     FollowedLinks followed = followLinksNoted(name);
     linkOwners = std::move(followed.linkOwners);
     fd = openRetrying(followed.target.c_str(), flags | O_NOFOLLOW, 0);
+    // A link to nowhere is named as such; another user's is never followed even there.
+    if (fd < 0 && errno == ENOENT) {
+      if (!linksMayLeadTo(linkOwners, nullptr)) {
+        throw ErrorCode(error::PathFileAccessError, name, ForeignLinkMeaning);
+      }
+      throw ErrorCode(error::FileNotFound, name, DanglingLinkMeaning);
+    }
   }
   if (fd < 0) return -1;
   if (fileSystemCalls().fstat(fd, &info) != 0) {

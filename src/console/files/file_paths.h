@@ -33,7 +33,8 @@ bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* tar
 // Opens the named file as open(2) with flags would, following a link only by the rule: the
 // file itself is opened without following one and judged by its fstat (in info), so a link
 // put in its place after the check leads nowhere. -1 with errno when the open fails; error
-// 75 (ForeignLinkMeaning) raised with name for a link that may not be followed.
+// 75 (ForeignLinkMeaning) raised with name for a link that may not be followed, error 53
+// (DanglingLinkMeaning) for a link of the user's that points to nothing.
 int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
 
 // The path from the root folder: a relative one is taken from the current folder.

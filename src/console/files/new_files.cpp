@@ -36,6 +36,15 @@ std::string readAll(const std::string& name) {
   return content;
 }
 
+// The new name made to last. The file is whole under its name already, yet until the folder
+// is flushed a power loss may take the name: a flush that fails is the file's failure, so
+// that no file is said made before it is on disk (a rerun finds it and leaves it).
+void syncCurrentFolder(const std::string& name) {
+  if (const int failure = syncFolder("."); failure != 0) {
+    raiseFromErrno(failure, FileAccess::Write, name);
+  }
+}
+
 // For file systems without hard links (FAT on a memory stick): the file is made under
 // its name with O_EXCL and removed again when its content cannot be written whole.
 bool createExclusively(const std::string& name, std::string_view content) {
@@ -49,12 +58,9 @@ bool createExclusively(const std::string& name, std::string_view content) {
     fileSystemCalls().unlink(name.c_str());
     raiseFromErrno(failure, FileAccess::Write, name);
   }
+  syncCurrentFolder(name);
   return true;
 }
-
-// The new name made to last. A failure is ignored on purpose: the file is whole under its
-// name already, and at worst a power loss takes the name, which a rerun makes again.
-void syncCurrentFolder() { static_cast<void>(syncFolder(".")); }
 
 }  // namespace
 
@@ -73,7 +79,7 @@ bool placeNewFile(const std::string& written, const std::string& name) {
   } removeWritten{written};
   if (findEntryIgnoringCase(name)) return false;
   if (fileSystemCalls().link(written.c_str(), name.c_str()) == 0) {
-    syncCurrentFolder();
+    syncCurrentFolder(name);
     return true;
   }
   switch (errno) {
@@ -83,7 +89,7 @@ bool placeNewFile(const std::string& written, const std::string& name) {
     case ENOTSUP:
     case ENOSYS:
       if (fileSystemCalls().renameNoReplace(written.c_str(), name.c_str()) == 0) {
-        syncCurrentFolder();
+        syncCurrentFolder(name);
         return true;
       }
       if (errno == EEXIST) return false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/files/file_system_calls.h"
 #include "console/text/escaped_text.h"
 
 namespace {
@@ -42,6 +43,19 @@ bool mayFollowLink(uid_t linkOwner, const struct stat* target) {
 
 bool othersMayWriteFolder(const struct stat& info) {
   return info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string distrustOfPartsBelow(const std::string& base, const std::string& path) {
+  if (!path.starts_with(base + "/")) return {};
+  for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    struct stat info;
+    if (fileSystemCalls().lstat(part.c_str(), &info) != 0) return {};  // made by the program, for the user
+    if (const std::string why = distrustOfFolder(info); !why.empty()) {
+      return part == path ? why : "its folder " + escapeControls(part) + ": " + why;
+    }
+    if (slash == std::string::npos) return {};
+  }
 }
 
 std::string distrustOfOpenFailure(int errnoValue) {

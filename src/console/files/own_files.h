@@ -31,6 +31,13 @@ bool mayFollowLink(uid_t linkOwner, const struct stat* target);
 // folder of another user's, or one its group or others may write.
 bool othersMayWriteFolder(const struct stat& info);
 
+// Why the folders of path below base (a folder the program makes its own folders in, such
+// as the state folder's) are not to be trusted: the first of them that is there and is a
+// link, no folder, another user's or one others may write, in words with its path; empty
+// where each part there is the user's own. Where base is shared, another user could put
+// their folder or a link in one part's place.
+std::string distrustOfPartsBelow(const std::string& base, const std::string& path);
+
 // Why an open without following links (O_NOFOLLOW) failed with errnoValue, in words:
 // "it is a symbolic link" for ELOOP, else the system's text.
 std::string distrustOfOpenFailure(int errnoValue);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 #include "console/files/file_paths.h"
@@ -140,8 +141,15 @@ std::string writeJournal(const struct stat& info, const std::string& target,
     if (const int failure = makeStateFolder(folder); failure != 0) {
       raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
-    text = journalText(::getpid(), info, absoluteFolderOf(target), baseNameOf(target), content,
-                       &old);
+    // A journal in the state folder names its file's folder by its absolute path, which
+    // the next start must be able to open: past PATH_MAX it could not, and the file would
+    // stay half saved. No rewrite in place there.
+    const std::string absolute = absoluteFolderOf(target);
+    if (absolute.empty() || absolute.size() + 1 + baseNameOf(target).size() >= PATH_MAX) {
+      throw ErrorCode(errorCodeFromErrno(ENAMETOOLONG, FileAccess::Write), name,
+                      TooDeepForJournalMeaning);
+    }
+    text = journalText(::getpid(), info, absolute, baseNameOf(target), content, &old);
     fd = openNewJournal(folder, journalName, info.st_mode);
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);

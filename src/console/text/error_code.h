@@ -65,6 +65,14 @@ inline constexpr std::string_view TemporaryNamesTakenMeaning =
 // someone else's file.
 inline constexpr std::string_view ForeignLinkMeaning = "is another user's link";
 
+// The cause of a refused rewrite in place whose journal would have to name a folder deeper
+// than the system can open by its path.
+inline constexpr std::string_view TooDeepForJournalMeaning =
+    "lies too deep to be rewritten in place safely";
+
+// The cause of error 53 when the name is a symbolic link to a file that is not there.
+inline constexpr std::string_view DanglingLinkMeaning = "is a link to a file that is not there";
+
 // The cause of error 75 when a file of several names lies in a folder that others may write
 // and cannot be replaced: a second name there may be another user's, and a rewrite in place
 // would write through it into the file it shares.

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-// The text with each control character (C0, DEL and C1) and each byte that belongs to no
+// The text with each control character (C0, DEL and C1), each format character (Unicode
+// category Cf: bidi overrides, zero-width characters) and each byte that belongs to no
 // UTF-8 character written as \xHH, upper-case hex digits, one escape per byte. Printable
 // ASCII and printable characters beyond it stay as they are, so "Müller.ZRV" is shown as
 // itself and "A\x1b[2JB" as the seven characters A\x1B[2JB.

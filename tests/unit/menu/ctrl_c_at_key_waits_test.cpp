@@ -47,7 +47,8 @@ const WaitCase WaitCases[] = {
     {"FileListingPressAnyKey", "11\r\x03", 1, "4"},
     {"EndOfRobotFileListing", "8\r\x03", 1, "4"},
     {"EndOfBareFileListing", "9\r\x03", 1, "4"},
-    {"DirPagePause", "8\r\x03\x03", 1, "4", 40},
+    // Ctrl+C at a page's prompt stops the listing: back at the menu at once.
+    {"DirPagePause", "8\r\x03", 1, "4", 40},
     {"ErrorPressAnyKey", "2\r1\rNOFILE\r\x03", 1, "4"},
     {"FileNameMessageWait", "3\r1\rTOOLONGNAME\r\x03", 1, "4"},
 };

@@ -28,7 +28,7 @@
 #include "exchange/file_commands.h"
 #include "session/session.h"
 #include "support/error_of.h"
-#include "support/file_system_calls_override.h"
+#include "support/counted_calls.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
@@ -41,74 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The seam with every call counted; the call numbered failAt fails with injected, and the
-// process is killed at once at the call numbered killAt.
-int callsMade = 0;
-int failAt = 0;
-int injected = 0;
-int killAt = 0;
-
-// Releases: the call lets a descriptor or folder go, and does so even when it fails.
-template <auto Member, typename Signature, bool Releases>
-struct Counted;
-
-template <auto Member, typename Result, typename... Args, bool Releases>
-struct Counted<Member, Result (*)(Args...), Releases> {
-  static Result call(Args... args) {
-    if (++callsMade == killAt) ::kill(::getpid(), SIGKILL);
-    if (callsMade != failAt) return (systemFileCalls().*Member)(args...);
-    if constexpr (Releases) (systemFileCalls().*Member)(args...);
-    errno = injected;
-    if constexpr (std::is_pointer_v<Result>) {
-      return nullptr;
-    } else {
-      return -1;
-    }
-  }
-};
-
-#define COUNT_CALL(field) \
-  calls.field = Counted<&FileSystemCalls::field, decltype(FileSystemCalls::field), false>::call
-#define COUNT_RELEASING_CALL(field) \
-  calls.field = Counted<&FileSystemCalls::field, decltype(FileSystemCalls::field), true>::call
-
-class CountedSeam {
- public:
-  CountedSeam() {
-    FileSystemCalls& calls = seam_.calls();
-    COUNT_CALL(open);
-    COUNT_CALL(openat);
-    COUNT_CALL(read);
-    COUNT_CALL(write);
-    COUNT_CALL(pread);
-    COUNT_CALL(pwrite);
-    COUNT_CALL(fsync);
-    COUNT_CALL(fchmod);
-    COUNT_CALL(fchown);
-    COUNT_CALL(fstat);
-    COUNT_CALL(fallocate);
-    COUNT_CALL(ftruncate);
-    COUNT_RELEASING_CALL(close);
-    COUNT_CALL(stat);
-    COUNT_CALL(lstat);
-    COUNT_CALL(readlink);
-    COUNT_CALL(mayWrite);
-    COUNT_CALL(rename);
-    COUNT_CALL(unlink);
-    COUNT_CALL(opendir);
-    COUNT_CALL(readdir);
-    COUNT_RELEASING_CALL(closedir);
-    COUNT_CALL(renameNoReplace);
-    COUNT_CALL(mkdir);
-    COUNT_CALL(link);
-    COUNT_CALL(flock);
-    COUNT_CALL(statvfs);
-  }
-
- private:
-  FileSystemCallsOverride seam_;
-};
 
 Robot patternedRobot(int seed) {
   Robot robot;
@@ -224,12 +156,11 @@ class FileFaults : public ::testing::TestWithParam<FaultCase>, protected Scripte
   int callsOfACleanRun() {
     makeOldFiles();
     {
-      const CountedSeam seam;
-      callsMade = 0;
-      failAt = 0;
+      const CountedCalls seam;
+      callFaultPlan() = {};
       GetParam().run(session, terminal);
     }
-    const int count = callsMade;
+    const int count = callFaultPlan().made;
     for (const std::string& name : GetParam().files) {
       EXPECT_EQ(folder.read(name), newContentOf(name)) << name;
     }
@@ -288,10 +219,8 @@ TEST_P(FileFaults, EveryFailingCallLeavesWholeFilesAndTheCommandCanBeRepeated) {
       makeOldFiles();
       int code = 0;
       {
-        const CountedSeam seam;
-        callsMade = 0;
-        failAt = call;
-        injected = errnoValue;
+        const CountedCalls seam;
+        callFaultPlan() = {.failAt = call, .injected = errnoValue};
         code = errorOf([&] { GetParam().run(session, terminal); });
       }
       ASSERT_EQ(terminal.keysLeft(), 0u);
@@ -326,10 +255,8 @@ TEST_P(FileFaults, AKillAtEveryCallThenAStartLeavesWholeFiles) {
     makeOldFiles();
     const pid_t child = ::fork();
     if (child == 0) {
-      const CountedSeam seam;
-      callsMade = 0;
-      failAt = 0;
-      killAt = call;
+      const CountedCalls seam;
+      callFaultPlan() = {.killAt = call};
       errorOf([&] { GetParam().run(session, terminal); });
       ::_exit(0);
     }

@@ -63,7 +63,7 @@ struct QuitFaults : ::testing::Test {
     VersionKeeper versions{VersionKeeping::BestEffort, LargestRecordBytes, {}, {}};
     terminal.type(keys);
     const CountedCalls seam;
-    callFaultPlan() = {0, failAt, fromThenOn, EIO};
+    callFaultPlan() = {.failAt = failAt, .fromThenOn = fromThenOn, .injected = EIO};
     try {
       return startUp(console, &versions);
     } catch (const ScriptExhausted&) {

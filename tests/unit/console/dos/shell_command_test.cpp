@@ -216,6 +216,29 @@ TEST_F(DirCommand, SlashPPausesAfterEachScreenful) {
   EXPECT_NE(row(22).find("45 File(s)"), std::string::npos) << row(22);
 }
 
+// A listing that would take thousands of pages (a folder others may fill) is left at any
+// prompt with Ctrl+C or Esc: it stops there and says so to the menu; any other key pages on.
+TEST_F(DirCommand, SlashPStopsAtAPromptOnCtrlCOrEsc) {
+  for (int i = 0; i < 100; ++i) file("F" + std::to_string(1000 + i) + ".ZRV");
+  const struct {
+    const char* key;
+    std::size_t pages;  // prompts shown before the listing stopped
+  } cases[] = {{"\x03", 1}, {"\x1b", 1}, {"q\x1b", 2}, {"q\x03", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pages);
+    terminal.snapshots.clear();
+    console.clearScreen();
+    terminal.type(c.key);
+    terminal.type("xxxxxxxx");  // keys the listing must not take
+    EXPECT_EQ(runShellCommand(console, "DIR *.ZRV /P"), ListingEnd::BrokenOff);
+    EXPECT_EQ(terminal.snapshots.size(), c.pages);
+    EXPECT_EQ(terminal.keysLeft(), 8U);
+    while (terminal.keysLeft() > 0) console.waitKey();
+  }
+  terminal.type("qqqqq");
+  EXPECT_EQ(runShellCommand(console, "DIR *.ZRV /P"), ListingEnd::Whole);
+}
+
 TEST_F(DirCommand, WithoutSlashPTheListingRunsOnWithoutWaiting) {
   for (int i = 0; i < 45; ++i) file(std::string("F") + std::to_string(i));
   runShellCommand(console, "DIR");

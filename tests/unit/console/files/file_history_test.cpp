@@ -174,6 +174,30 @@ TEST_F(FileHistory, PruningAndStampsCountOnlyTheUsersOwnVersions) {
   EXPECT_EQ(listed, 3u);
 }
 
+// Where the versions go to the state folder, each folder on the way there is checked, not
+// only the last: a link or another user's folder in the place of one, in a shared
+// $XDG_STATE_HOME, takes no version.
+TEST_F(FileHistory, EveryFolderOnTheWayToTheStateFolderIsTheUsersOwn) {
+  fs::create_directory(".zozizavi-history-elsewhere");
+  fs::create_directory_symlink(".zozizavi-history-elsewhere", ".zozizavi-history");
+  const fs::path state = folder.path() / "state";
+  fs::create_directories(state);
+  fs::create_directory(folder.path() / "theirs");
+  fs::create_directories(folder.path() / "theirs/history");
+  fs::create_directory_symlink(folder.path() / "theirs", state / "zozizavi");
+  folder.write("KEEP.ZRV", "7\r\n");
+  writeValue("KEEP.ZRV", 8);
+  EXPECT_EQ(folder.read("KEEP.ZRV"), "8\r\n");
+  EXPECT_EQ(entriesIn(folder.path() / "theirs/history"), 0u) << "a version went through the link";
+  EXPECT_EQ(entriesIn(".zozizavi-history-elsewhere"), 0u);
+  bool named = false;
+  for (const std::string& line : keeper.leftAlone) {
+    named = named || line.find("its folder " + (state / "zozizavi").string() +
+                               ": it is a symbolic link") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << ::testing::PrintToString(keeper.leftAlone);
+}
+
 TEST_F(FileHistory, AFolderThatCannotTakeTheVersionSendsItToTheStateFolder) {
   folder.write(".zozizavi-history", "not a folder");
   folder.write("KEEP.ZRV", "7\r\n");

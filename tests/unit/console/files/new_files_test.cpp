@@ -112,6 +112,31 @@ TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
   EXPECT_TRUE(folderNames(folder.path()).empty()) << folderNames(folder.path()).front();
 }
 
+// The new name lasts only once the folder is flushed: a flush that fails is the file's
+// failure, so that it is never said made before it is on disk. The file stays whole under
+// its name, for a rerun to find.
+int fsyncsMade = 0;
+TEST(NewFiles, AFolderThatCannotBeFlushedFailsTheNewFile) {
+  TempFolder folder;
+  int code = 0;
+  {
+    FileSystemCallsOverride seam;
+    fsyncsMade = 0;
+    // The first flush is the file's own, the second the folder's.
+    seam.calls().fsync = [](int fd) {
+      if (++fsyncsMade == 2) {
+        errno = EIO;
+        return -1;
+      }
+      return systemFileCalls().fsync(fd);
+    };
+    code = errorOf([] { createNewFile("MOX.TXT", "text"); });
+  }
+  EXPECT_EQ(code, 57);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"MOX.TXT"});
+  EXPECT_EQ(folder.read("MOX.TXT"), "text");
+}
+
 // Where the file system has no hard links, and no rename that never replaces either, a file
 // is made under its name and then written. A kill at any call of that, then a rerun that
 // takes an empty file for a missing one: the file is whole, never empty or cut.

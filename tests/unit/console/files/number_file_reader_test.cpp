@@ -208,7 +208,7 @@ TEST(ReaderOpen, MissingFileErrorNamesTheFile) {
 // A file named as it is on disk costs one open and one fstat; only a name not there is
 // looked up in another letter case, and a link to nowhere named exactly is missing rather
 // than a file whose name differs in case (the link and where it points are looked at, as a
-// link is followed only by its owner's right to it, and the name once more).
+// link is followed only by its owner's right to it).
 TEST(ReaderOpen, AnExactNameIsOpenedAtOnceAndOnlyAMissingOneLookedUp) {
   TempFolder folder;
   folder.write("ROBOT.ZRV", "1\r\n");
@@ -233,7 +233,7 @@ TEST(ReaderOpen, AnExactNameIsOpenedAtOnceAndOnlyAMissingOneLookedUp) {
     const char* found;  // nothing: error 53
     int looks;
   } cases[] = {{"ROBOT.ZRV", "ROBOT.ZRV", 1}, {"robot.zrv", "ROBOT.ZRV", 2},
-               {"OTHER.ZRV", nullptr, 3}, {"other.zrv", "other.zrv", 1}};
+               {"OTHER.ZRV", nullptr, 2}, {"other.zrv", "other.zrv", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     looks = 0;

@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -270,13 +273,10 @@ TEST(StaleJournals, AreAppliedOnlyOverWhatTheirSaveCouldHaveLeft) {
 }
 
 // A member's journal is completed only where the mode bits are the whole story: where an
-// access list keeps the member from writing the file, theirs is never applied to it.
+// access list keeps the member from writing the file, theirs is never applied to it, and a
+// file their save left half done is said to be half saved.
 TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-  TempFolder folder;
-  const StateFolder state;
-  folder.write("ZARVDAT1.DAT", oldBytes);
-  ::chmod("ZARVDAT1.DAT", 0666);
   // The access list u::rw-,u:62001:r--,g::rw-,m::rw-,o::rw- in the kernel's form.
   const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
     std::string bytes(8, '\0');
@@ -289,18 +289,82 @@ TEST(StaleJournals, AMembersJournalIsLeftAloneWhereAnAccessListDeniesThemTheFile
   std::string list(reinterpret_cast<const char*>(&version), 4);
   list += entry(0x01, 6, ~0u) + entry(0x02, 4, OtherUser) + entry(0x04, 6, ~0u) +
           entry(0x10, 6, ~0u) + entry(0x20, 6, ~0u);
-  if (::setxattr("ZARVDAT1.DAT", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
-    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  const std::string half = newBytes.substr(0, 3) + oldBytes.substr(3);
+  const struct {
+    std::string file;
+    const char* line;  // after the journal's name or the file's
+  } cases[] = {
+      {oldBytes, ": it belongs to user 62001"},
+      {half, " is half saved: a save of user 62001 was cut short, and its journal is not yours "
+             "to complete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempFolder folder;
+    const StateFolder state;
+    folder.write("ZARVDAT1.DAT", oldBytes);
+    ::chmod("ZARVDAT1.DAT", 0666);
+    if (::setxattr("ZARVDAT1.DAT", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+      GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    }
+    const std::string journal = journalNameFor("ZARVDAT1.DAT");
+    folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
+    ::chmod(journal.c_str(), 0644);
+    handTo(journal, OtherUser);
+    folder.write("ZARVDAT1.DAT", c.file);
+    const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
+    ASSERT_EQ(recovered.size(), 1u);
+    const std::string named = c.file == oldBytes ? "ignored " + journal : "ZARVDAT1.DAT";
+    EXPECT_EQ(recoveryLine(recovered[0]), named + c.line);
+    EXPECT_EQ(folder.read("ZARVDAT1.DAT"), c.file);
+    EXPECT_TRUE(fs::exists(journal));
   }
+}
+
+// A rewrite in place whose journal would have to go to the state folder, naming a folder
+// deeper than PATH_MAX that no start could open again, is refused in words: the file stays
+// whole, never half saved for good.
+TEST(DeepFolders, NoRewriteInPlaceWhoseJournalCouldNotBeFoundAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's file";
+  TempFolder folder;
+  const StateFolder state;
+  const std::string part(200, 'd');
+  int depth = 0;
+  for (; depth * 201 < PATH_MAX + 400; ++depth) {
+    ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(part.c_str()), 0);
+  }
+  // Written and read by names relative to the deep folder: no absolute path reaches it.
+  const auto write = [](const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  };
+  const auto read = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write("ZARVDAT1.DAT", oldBytes);
+  ASSERT_EQ(::link("ZARVDAT1.DAT", "COPY.DAT"), 0);
+  // Another user's file under the journal's name sends the journal to the state folder.
   const std::string journal = journalNameFor("ZARVDAT1.DAT");
-  folder.write(journal, recordingJournalFor("ZARVDAT1.DAT", endedProcess()));
-  ::chmod(journal.c_str(), 0644);
+  write(journal.c_str(), "the other's own file");
   handTo(journal, OtherUser);
-  const std::vector<RecoveredRewrite> recovered = recoverInterruptedRewrites({"ZARVDAT1.DAT"});
-  ASSERT_EQ(recovered.size(), 1u);
-  EXPECT_EQ(recoveryLine(recovered[0]), "ignored " + journal + ": it belongs to user 62001");
-  EXPECT_EQ(folder.read("ZARVDAT1.DAT"), oldBytes);
-  EXPECT_TRUE(fs::exists(journal));
+  try {
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+    writer.writeBytes(newBytes);
+    writer.close();
+    ADD_FAILURE() << "rewritten in place";
+  } catch (const ErrorCode& failure) {
+    EXPECT_EQ(failure.meaning(), TooDeepForJournalMeaning);
+  }
+  EXPECT_EQ(read("ZARVDAT1.DAT"), oldBytes);
+  EXPECT_EQ(read("COPY.DAT"), oldBytes);
+  for (const std::string& name : {std::string("COPY.DAT"), std::string("ZARVDAT1.DAT"), journal}) {
+    ::unlink(name.c_str());
+  }
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(part.c_str()), 0);
+  }
 }
 
 // Names reach the terminal with their control bytes escaped.

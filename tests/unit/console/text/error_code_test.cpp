@@ -25,6 +25,9 @@ TEST(ErrorCodeText, ACauseOfItsOwnReplacesTheCodesMeaning) {
   EXPECT_EQ(folder.meaning(), "is a folder");
   EXPECT_STREQ(folder.what(), "error 75 (is a folder): DIR.ZRV");
   EXPECT_EQ(ErrorCode(error::PathFileAccessError, "P").meaning(), "path/file access error");
+  // An empty cause is none: the message never shows "()".
+  EXPECT_STREQ(ErrorCode(error::PathFileAccessError, "/dev/null", "").what(),
+               "error 75 (path/file access error): /dev/null");
 }
 
 TEST(ErrorCodeText, EveryCodeOfTheProgramHasItsOwnMeaning) {
