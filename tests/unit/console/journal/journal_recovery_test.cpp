@@ -103,7 +103,7 @@ TEST(UntrustedJournals, AreLeftAloneAndNamedAndNoByteOfTheUsersFilesChanges) {
          folder.write("../elsewhere", journalFor("ZARVDAT1.DAT", "ZARVDAT1.DAT", endedProcess()));
          fs::create_symlink("../elsewhere", journal);
        },
-       "it is a link", false},
+       "it is a symbolic link", false},
       {"a FIFO", false,
        [](const TempFolder&, const std::string& journal) {
          ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
