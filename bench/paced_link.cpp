@@ -33,15 +33,19 @@ void waitFor(EditorProcess& program, const std::function<bool()>& condition, con
   if (!shown) throw std::runtime_error(shown.message());
 }
 
-// The grid cell the blinking cursor cell stands on, where the screen shows one.
+// The grid cell the blinking cursor cell stands on, where the screen shows exactly one (half
+// way through a frame two blink).
 std::optional<std::pair<int, int>> cursorCell(const EditorProcess& program) {
+  std::optional<std::pair<int, int>> found;
   for (int y = 1; y <= ProgramRows; ++y) {
     for (int x = 1; x <= ProgramColumns; ++x) {
       const e2e::Cell cell = program.cell(gridRow(y), gridDigitColumn(x));
-      if (cell.blink && cell.color == e2e::terminalColor(14)) return std::make_pair(x, y);
+      if (!cell.blink || cell.color != e2e::terminalColor(14)) continue;
+      if (found) return std::nullopt;
+      found = std::make_pair(x, y);
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 std::uint64_t bytesRead(const EditorProcess& program) {

@@ -1,6 +1,7 @@
 // Scenarios of the program grid editor (menu choice 4) on the real program: the road of a
 // typical edit in menu-select mode, and direct input driven by the terminal's own keys,
 // each checked on the screen and in the robot files written at quit.
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,55 @@ TEST_F(GridEditor, RoadOfATypicalEditComposesAttackDownIntoRobotTwo) {
 
   EXPECT_EQ(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
   EXPECT_EQ(readFile("ZARVDAT2.DAT"), recordWith({{2, 1, 3}}));
+}
+
+// On a line of 2400 baud whose backlog the program cannot see in its own device (the bytes
+// wait beyond it), a key held down is taken every time, and the screen goes on to the newest
+// frame rather than through every move, each of which keeps the line busy for longer than
+// the key takes to repeat.
+TEST_F(GridEditor, OnASlowLinkEveryMoveCountsAndTheScreenSkipsToTheNewest) {
+  writeWorkspace(1);
+  EditorProcess& editor = startEditor({}, {ColorTerminal});
+  ASSERT_NO_FATAL_FAILURE(openGrid(editor, 1, 1));
+  ASSERT_TRUE(waitForCursorOn(editor, 1, 1));
+  int framesShown = 0;
+  int shownX = 1;
+  // A frame shows once the cursor cell stands alone on a new cell (half drawn, two blink).
+  auto watch = [&] {
+    int blinking = 0;
+    int at = 0;
+    for (int x = 1; x <= 16; ++x) {
+      const Cell cell = editor.cell(cellRow(1), digitColumn(x));
+      if (cell.blink && cell.color == terminalColor(14)) {
+        ++blinking;
+        at = x;
+      }
+    }
+    if (blinking != 1 || at == shownX) return;
+    shownX = at;
+    ++framesShown;
+  };
+  editor.setPacedLink(2400, false);
+  constexpr int Moves = 12;
+  for (int i = 0; i < Moves; ++i) {
+    editor.press(Key::Right);
+    const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    while (std::chrono::steady_clock::now() < next) {
+      editor.readOutput(std::chrono::milliseconds(1));
+      watch();
+    }
+  }
+  const ::testing::AssertionResult arrived = editor.waitUntil(
+      [&] {
+        watch();
+        return shownX == 1 + Moves && editor.bytesOnTheLine() == 0;
+      },
+      "the cursor on cell (13, 1)");
+  editor.setPacedLink(0);
+  ASSERT_TRUE(arrived);
+  EXPECT_LT(framesShown, Moves / 2);
+  editor.type("q");
+  ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
 }
 
 TEST_F(GridEditor, DirectInputWithTheCursorBlockKeysAndAnUnknownCode) {

@@ -51,6 +51,25 @@ constexpr std::size_t MaxHeldKeys = 4096;
 constexpr std::chrono::milliseconds BusyWrite{4};
 // How often a frame that waits for a busy link looks at it again.
 constexpr int LinkLookMs = 5;
+// The status request (DSR), answered "in order" (CSI 0 n) once the terminal has shown all
+// that came before it, wherever the bytes waited on the way: in a pseudo-terminal's buffer,
+// a network's, a multiplexer's.
+constexpr std::string_view StatusRequest = "\x1b[5n";
+// A terminal that answers fast is asked now and then (after a while, or after so many bytes,
+// a second on a line of 2400 baud), to find out when the link slows down; one that answers
+// slowly, with every frame, so that one frame at a time is on the way.
+constexpr std::chrono::milliseconds AskEvery{250};
+constexpr std::size_t AskAfterBytes = 256;
+constexpr std::chrono::milliseconds SlowAnswer{15};
+// An answer this late (and later for a longer frame, as on a line of 1000 baud) is given
+// up: the frames go on without it.
+constexpr std::chrono::milliseconds AnswerGivenUpAfter{2000};
+constexpr std::chrono::milliseconds AnswerGivenUpPerByte{10};
+// A terminal that has not answered this many requests is taken as one that never answers.
+constexpr int UnansweredRequestsAtMost = 3;
+// On the way out an answer still awaited is waited for this long, so that it does not
+// land in the shell.
+constexpr int LastAnswerWaitMs = 300;
 // Input is read in pieces of up to this many bytes.
 constexpr std::size_t ReadChunk = 4096;
 
@@ -479,6 +498,8 @@ CursesTerminal::CursesTerminal() {
                              "\" cannot place the cursor; a full-screen terminal is needed");
   }
   controls_.cursorShape = cursorShape(controls_);
+  // The status request is an ECMA-48 control: only a terminal of that kind is asked.
+  asksStatus_ = controls_.cursorAddress(0, 0).starts_with("\x1b[");
   TerminalControls forTheWriter = controls_;
   if (!utf8Input_) forTheWriter.characterBytes = localeBytes;
   writer_ = std::make_unique<ScreenWriter>(std::move(forTheWriter));
@@ -512,6 +533,8 @@ void CursesTerminal::takeTerminal() {
   if (startModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &programModes);
   writeAll(takeOverSequence);
   inProgramMode = 1;
+  // An answer awaited before the terminal was given back went to whoever had it then.
+  statusAsked_ = false;
   // Whatever the terminal showed, the next frame clears it and draws everything anew.
   writer_->forget();
 }
@@ -519,6 +542,7 @@ void CursesTerminal::takeTerminal() {
 void CursesTerminal::restore() {
   // The screen the program leaves is its last one, whatever the link's pace.
   if (inProgramMode != 0 && framePending_) showAgain();
+  if (inProgramMode != 0) awaitLastAnswer();
   if (inProgramMode != 0 && bellWanted_) {
     writeAll(controls_.bell);
     bellWanted_ = false;
@@ -583,7 +607,14 @@ void CursesTerminal::present(const TextScreen& screen) {
   }
 }
 
-bool CursesTerminal::linkBehind() const {
+bool CursesTerminal::linkBehind() {
+  // A terminal that answers status requests: the frame sent with the last request is still
+  // on its way until the answer comes.
+  if (statusAsked_ && Clock::now() - statusAskedAt_ > answerGivenUpAfter()) {
+    statusAsked_ = false;
+    if (!answersStatus_) ++unansweredRequests_;
+  }
+  if (statusAsked_ && answersStatus_) return true;
   // A serial line's driver holds what the line has not carried yet.
   int queued = 0;
   if (ioctl(STDOUT_FILENO, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
@@ -597,12 +628,46 @@ bool CursesTerminal::linkBehind() const {
 // handler sends never lands inside an escape sequence.
 void CursesTerminal::send(const Frame& frame) {
   const EndingSignalsHeld held;
-  const std::string bytes = writer_->update(frame);
+  std::string bytes = writer_->update(frame);
   if (bytes.empty()) return;
+  const bool ask = statusRequestWanted();
+  if (ask) bytes += StatusRequest;
+  bytesSinceAsked_ = ask ? 0 : bytesSinceAsked_ + bytes.size();
   const Clock::time_point start = Clock::now();
   writeAll(bytes);
   lastWriteEnded_ = Clock::now();
   lastWriteTook_ = lastWriteEnded_ - start;
+  if (!ask) return;
+  statusAsked_ = true;
+  statusAskedAt_ = start;
+  statusAskedBytes_ = bytes.size();
+}
+
+bool CursesTerminal::statusRequestWanted() const {
+  if (!asksStatus_ || statusAsked_) return false;
+  if (!answersStatus_ && unansweredRequests_ >= UnansweredRequestsAtMost) return false;
+  if (answersStatus_ && lastAnswerTook_ >= SlowAnswer) return true;
+  return Clock::now() - statusAskedAt_ >= AskEvery || bytesSinceAsked_ >= AskAfterBytes;
+}
+
+CursesTerminal::Clock::duration CursesTerminal::answerGivenUpAfter() const {
+  return AnswerGivenUpAfter + AnswerGivenUpPerByte * static_cast<long>(statusAskedBytes_);
+}
+
+void CursesTerminal::noteStatusAnswers() {
+  if (decoder_.statusAnswers() == statusAnswersSeen_) return;
+  statusAnswersSeen_ = decoder_.statusAnswers();
+  answersStatus_ = true;
+  if (!statusAsked_) return;
+  statusAsked_ = false;
+  lastAnswerTook_ = Clock::now() - statusAskedAt_;
+}
+
+void CursesTerminal::awaitLastAnswer() {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(LastAnswerWaitMs);
+  while (statusAsked_ && answersStatus_ && Clock::now() < until) {
+    readBytes(std::max(0, milliseconds(until - Clock::now())));
+  }
 }
 
 // The window: the PC screen at the top left (its rows that fit), grey blanks around it,
@@ -764,6 +829,7 @@ bool CursesTerminal::readBytes(int timeoutMs) {
     const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
       for (ssize_t i = 0; i < got; ++i) feedByte(bytes[static_cast<std::size_t>(i)]);
+      noteStatusAnswers();
       return true;
     }
     if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) endAsHungUp();
@@ -796,7 +862,13 @@ bool CursesTerminal::inputWaiting(int withinMs) const {
 }
 
 void CursesTerminal::ringWantedBell() {
-  if (!bellWanted_ || inputWaiting(BellQuietMs)) return;
+  if (!bellWanted_) return;
+  // Bytes that are in may be no keys but the terminal's answers to status requests, which
+  // must not hold the bell back: they are read first.
+  while (held_.empty() && !inputPending() && (inputEvents(BellQuietMs) & POLLIN) != 0) {
+    if (!readBytes(0)) break;
+  }
+  if (inputWaiting(0)) return;
   bellWanted_ = false;
   writeAll(controls_.bell);
 }

@@ -57,9 +57,17 @@ class CursesTerminal : public Terminal {
   void parkOnBlinkingCell(Frame& frame) const;
   // The frame through the writer, out to the terminal.
   void send(const Frame& frame);
-  // Whether the link to the terminal is still carrying earlier frames: the terminal
-  // device's output queue, or the last write's wait for room.
-  bool linkBehind() const;
+  // Whether the link to the terminal is still carrying earlier frames: the answer to the
+  // last status request not in yet, the terminal device's output queue, or the last
+  // write's wait for room.
+  bool linkBehind();
+  // Whether the frame about to be sent carries a status request.
+  bool statusRequestWanted() const;
+  Clock::duration answerGivenUpAfter() const;
+  // Takes the answers the decoder has counted.
+  void noteStatusAnswers();
+  // On the way out: waits a little for an answer still on its way.
+  void awaitLastAnswer();
   // The key panel right of the screen when the window has room for it (curses_key_panel.cpp).
   void drawKeyPanel(Frame& frame) const;
   void hold(std::vector<KeyText> keys);
@@ -98,6 +106,17 @@ class CursesTerminal : public Terminal {
   // How long the last frame's write took to be taken, and when it ended.
   Clock::duration lastWriteTook_{};
   Clock::time_point lastWriteEnded_{};
+  // Status requests: whether the terminal may be asked, whether it has ever answered, the
+  // request on its way (when it went, with how many bytes), how long the last answer took.
+  bool asksStatus_ = false;
+  bool answersStatus_ = false;
+  int unansweredRequests_ = 0;
+  bool statusAsked_ = false;
+  Clock::time_point statusAskedAt_{};
+  std::size_t statusAskedBytes_ = 0;
+  std::size_t bytesSinceAsked_ = 0;
+  Clock::duration lastAnswerTook_{};
+  std::uint64_t statusAnswersSeen_ = 0;
 
   // The key panel's rows; the writer sends them only when they change.
   std::vector<KeyPanelRow> keyPanelRows_;

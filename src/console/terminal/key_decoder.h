@@ -23,6 +23,10 @@ class KeyDecoder {
   std::vector<KeyText> timeout();
   // True while characters wait for the rest of an escape sequence.
   bool pending() const { return state_ != State::Ground; }
+  // How many answers to a status request (CSI 5 n, answered CSI 0 n: "in order") came so
+  // far. They are no keys; the terminal sends one once it has shown everything before the
+  // request.
+  std::uint64_t statusAnswers() const { return statusAnswers_; }
 
  private:
   enum class State {
@@ -49,4 +53,5 @@ class KeyDecoder {
   // The sequence came behind an extra ESC, which means Alt.
   bool alt_ = false;
   int mouseBytesLeft_ = 0;
+  std::uint64_t statusAnswers_ = 0;
 };

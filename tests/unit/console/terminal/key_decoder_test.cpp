@@ -181,6 +181,8 @@ const std::vector<DecodeCase> Cases = {
     {"bracketed paste keeps the pasted text", U"\x1b[200~hi\x1b[201~", {ch('h'), ch('i')}},
     {"focus report", U"\x1b[I\x1b[Ox", {ch('x')}},
     {"device attributes reply", U"\x1b[?1;2cx", {ch('x')}},
+    {"status answer", U"\x1b[0nx", {ch('x')}},
+    {"status answer right behind a lone Esc", U"\x1b\x1b[0nx", {ch(27), ch('x')}},
     {"numbered key with three numbers", U"\x1b[27;5;9~x", {ch('x')}},
     {"unknown numbered key", U"\x1b[99~x", {ch('x')}},
     {"unknown final letter", U"\x1b[1;5Yx", {ch('x')}},
@@ -229,6 +231,13 @@ TEST(KeyDecoder, SequenceGivesNothingUntilComplete) {
   }
   EXPECT_EQ(decoder.feed('~'), std::vector<KeyText>{ext(108)});
   EXPECT_FALSE(decoder.pending());
+}
+
+// Answers to a status request are counted, never delivered as keys, whatever comes around.
+TEST(KeyDecoder, CountsTheTerminalsStatusAnswers) {
+  KeyDecoder decoder;
+  for (const char32_t c : std::u32string(U"a\x1b[0n\x1b[5n\x1b[0nb")) decoder.feed(c);
+  EXPECT_EQ(decoder.statusAnswers(), 2u);
 }
 
 }  // namespace
