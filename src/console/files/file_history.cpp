@@ -563,12 +563,13 @@ std::optional<VersionSizedBytes> readVersion(const FileVersion& version, std::si
 }
 
 VersionSizedBytes readVersionSizedBytes(const std::string& path, std::size_t limit) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  // A link is followed only by the rule for links, as every read of a data file.
+  struct stat info;
+  const int fd =
+      openFollowingTrustedLinks(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info);
   if (fd < 0) raiseFromErrno(errno, FileAccess::Read, path);
   VersionSizedBytes result;
-  struct stat info;
-  int failure = fileSystemCalls().fstat(fd, &info) == 0 ? 0 : errno;
-  if (failure == 0) failure = readSized(fd, info, limit, result);
+  const int failure = readSized(fd, info, limit, result);
   fileSystemCalls().close(fd);
   if (failure != 0) raiseFromErrno(failure, FileAccess::Read, path);
   return result;
