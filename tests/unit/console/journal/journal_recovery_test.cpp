@@ -26,6 +26,7 @@
 #include "console/saving/write_way.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
+#include "support/no_versions.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 
@@ -197,7 +198,7 @@ TEST(UntrustedJournals, AFileOfAnotherUserUnderTheJournalsNameNeverBlocksASave) 
     ::setenv("XDG_STATE_HOME", state.journals().parent_path().c_str(), 1);
     if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
   }
-  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV");
+  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept());
   writer.writeLine({61});
   writer.writeLine({17});
   EXPECT_TRUE(writer.close());
@@ -349,7 +350,7 @@ TEST(DeepFolders, NoRewriteInPlaceWhoseJournalCouldNotBeFoundAgain) {
   write(journal.c_str(), "the other's own file");
   handTo(journal, OtherUser);
   try {
-    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
     writer.writeBytes(newBytes);
     writer.close();
     ADD_FAILURE() << "rewritten in place";
