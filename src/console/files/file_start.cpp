@@ -7,6 +7,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/text/error_code.h"
 
 FileStart readFileStart(const std::string& path, std::size_t limit) {
@@ -19,12 +20,12 @@ FileStart readFileStart(const std::string& path, std::size_t limit) {
   } catch (const ErrorCode&) {
     return start;
   }
-  if (fd < 0) return start;
+  const OpenFile file(fd);
+  if (file.get() < 0) return start;
   if (S_ISREG(info.st_mode)) {
     start.plainFile = true;
     start.size = static_cast<std::int64_t>(info.st_size);
-    if (readAllFrom(fd, start.bytes, limit) != 0) start.bytes.clear();
+    if (readAllFrom(file.get(), start.bytes, limit) != 0) start.bytes.clear();
   }
-  fileSystemCalls().close(fd);
   return start;
 }

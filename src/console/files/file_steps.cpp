@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 
 void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
   throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
@@ -19,12 +20,10 @@ int openFolder(const std::string& folder) {
 }
 
 int syncFolder(const std::string& folder) {
-  const int fd = openFolder(folder);
-  if (fd < 0) return 0;
-  const int result = fileSystemCalls().fsync(fd);
-  const int failure = errno;
-  fileSystemCalls().close(fd);
-  return result != 0 && failure != EINVAL && failure != ENOTSUP ? failure : 0;
+  const OpenFile held(openFolder(folder));
+  if (held.get() < 0) return 0;
+  if (fileSystemCalls().fsync(held.get()) == 0) return 0;
+  return errno != EINVAL && errno != ENOTSUP ? errno : 0;
 }
 
 bool processRuns(long pid) {
@@ -47,11 +46,9 @@ int readAllFrom(int fd, std::string& content, std::size_t limit) {
 }
 
 int readWholeFile(const std::string& path, std::string& content) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) return errno;
-  const int failure = readAllFrom(fd, content);
-  fileSystemCalls().close(fd);
-  return failure;
+  const OpenFile file(openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  if (file.get() < 0) return errno;
+  return readAllFrom(file.get(), content);
 }
 
 int writeAt(int fd, const char* data, std::size_t length, off_t offset) {

@@ -128,7 +128,8 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
     why = "it names no folder";
     return -1;
   }
-  const int fd = openFolder(journal.folder);
+  OpenFile folder(openFolder(journal.folder));
+  const int fd = folder.get();
   if (fd < 0) {
     why = journal.format == 1 && !candidate.inStateFolder ? "it names a file outside its folder"
                                                           : std::string();
@@ -136,11 +137,10 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
   }
   // Beside its file, a journal names a file of its own folder and of no other.
   if (!candidate.inStateFolder && !sameFile(fd, journalFolderFd)) {
-    fileSystemCalls().close(fd);
     why = "it names a file outside its folder";
     return -1;
   }
-  return fd;
+  return folder.release();
 }
 
 // What the file (info its fstat) holds to the journal's save, read through a descriptor of

@@ -15,6 +15,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_format.h"
@@ -75,14 +76,17 @@ int readHead(int fd, std::size_t length, std::string& bytes) {
 // (EBUSY: that program is rewriting the file), or another file (EEXIST), which the
 // rewrite leaves alone.
 int clearJournalName(int folderFd, const std::string& folder, const std::string& name) {
-  const int fd = openAtRetrying(folderFd, name.c_str(),
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0);
-  if (fd < 0) return errno == ENOENT ? ENOENT : EEXIST;
-  struct stat info;
+  bool own = false;
   std::string text;
-  const bool own = fileSystemCalls().fstat(fd, &info) == 0 && distrustOfFileToApply(info).empty() &&
-                   readAllFrom(fd, text, JournalSizeLimit + 1) == 0;
-  fileSystemCalls().close(fd);
+  {
+    constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    const OpenFile file(openAtRetrying(folderFd, name.c_str(), Flags, 0));
+    if (file.get() < 0) return errno == ENOENT ? ENOENT : EEXIST;
+    struct stat info;
+    own = fileSystemCalls().fstat(file.get(), &info) == 0 &&
+          distrustOfFileToApply(info).empty() &&
+          readAllFrom(file.get(), text, JournalSizeLimit + 1) == 0;
+  }
   if (!own) return EEXIST;
   const std::optional<Journal> leftover = parseJournal(text);
   if (leftover && journalWriterRuns(leftover->writer)) return EBUSY;
@@ -95,7 +99,8 @@ int clearJournalName(int folderFd, const std::string& folder, const std::string&
 // shared folder may complete it; -1 with errno when it cannot. A file of another user there
 // gives EEXIST.
 int openNewJournal(const std::string& folder, const std::string& name, mode_t mode) {
-  const int folderFd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  OpenFile held(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  const int folderFd = held.get();
   if (folderFd < 0) return -1;
   int fd = -1;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -110,7 +115,7 @@ int openNewJournal(const std::string& folder, const std::string& name, mode_t mo
     }
   }
   const int failure = errno;
-  fileSystemCalls().close(folderFd);
+  static_cast<void>(held.close());  // a folder only looked into: nothing to lose
   errno = failure;
   return fd;
 }
@@ -153,9 +158,10 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   const std::string path = folder + "/" + journalName;
-  int failure = writeAllRetrying(fd, text);
-  if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
-  if (fileSystemCalls().close(fd) != 0 && failure == 0) failure = errno;
+  OpenFile journal(fd);
+  int failure = writeAllRetrying(journal.get(), text);
+  if (failure == 0 && fileSystemCalls().fsync(journal.get()) != 0) failure = errno;
+  if (const int closing = journal.close(); failure == 0) failure = closing;
   if (failure == 0) failure = syncFolder(folder);
   if (failure != 0) {
     fileSystemCalls().unlink(path.c_str());
