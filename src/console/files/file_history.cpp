@@ -46,16 +46,6 @@ std::string joined(const std::string& folder, const std::string& name) {
   return folder == "." ? name : folder + "/" + name;
 }
 
-// The user's state folder: $XDG_STATE_HOME, else ~/.local/state; empty when neither is
-// known (an absolute path is required, as the base directory rules ask).
-std::string stateHome() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return state;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  return {};
-}
-
 // The folder's absolute path as one file name: "/" as "%2F" and "%" as "%25", so that two
 // folders never share one; a path too long for a name is cut and ends in its checksum.
 std::string folderKey(const std::string& absolute) {
@@ -89,14 +79,14 @@ struct HistoryPlaces {
 
 HistoryPlaces placesFor(const std::string& folder) {
   HistoryPlaces places{joined(folder, HistoryFolderName), {}};
-  const std::string home = stateHome();
+  const std::string state = programStateFolder();
   std::string absolute = folder;
   if (absolute.empty() || absolute.front() != '/') {
     const std::string current = currentFolderAbsolute();
     if (current.empty()) return places;
     absolute = folder == "." ? current : current + "/" + folder;
   }
-  if (!home.empty()) places.state = home + "/zozizavi/history/" + folderKey(absolute);
+  if (!state.empty()) places.state = state + "/history/" + folderKey(absolute);
   return places;
 }
 
@@ -219,7 +209,7 @@ PlaceOpening openPlace(const std::string& path, bool create) {
   if (path.empty()) return opening;
   // In the state folder every part on the way is checked, not only the last: a shared
   // $XDG_STATE_HOME could hold another user's folder or link on the way.
-  if (const std::string home = stateHome(); !home.empty()) {
+  if (const std::string home = userStateHome(); !home.empty()) {
     opening.distrust = distrustOfPartsBelow(home, path);
     if (!opening.distrust.empty()) return opening;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
@@ -97,4 +98,17 @@ std::string absolutePathOf(const std::string& path) {
   std::string relative = path;
   while (relative.starts_with("./")) relative.erase(0, 2);
   return currentFolderAbsolute() + "/" + relative;
+}
+
+std::string userStateHome() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
+  return {};
+}
+
+std::string programStateFolder() {
+  const std::string home = userStateHome();
+  return home.empty() ? home : home + "/zozizavi";
 }

@@ -26,14 +26,27 @@ std::string distrustOfFile(const struct stat& info) {
   return distrustOfOwner(info);
 }
 
+namespace {
+
+std::string distrustOfWriters(const struct stat& info) {
+  if ((info.st_mode & S_IWOTH) != 0) return "others may write it";
+  if ((info.st_mode & S_IWGRP) != 0) return "its group may write it";
+  return {};
+}
+
+}  // namespace
+
 std::string distrustOfFolder(const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
   if (!S_ISDIR(info.st_mode)) return "it is no folder";
   if (const std::string owner = distrustOfOwner(info); !owner.empty()) return owner;
   // What others may put into it would be taken for the user's own.
-  if ((info.st_mode & S_IWOTH) != 0) return "others may write it";
-  if ((info.st_mode & S_IWGRP) != 0) return "its group may write it";
-  return {};
+  return distrustOfWriters(info);
+}
+
+std::string distrustOfFileToApply(const struct stat& info) {
+  if (const std::string file = distrustOfFile(info); !file.empty()) return file;
+  return distrustOfWriters(info);
 }
 
 bool mayFollowLink(uid_t linkOwner, const struct stat* target) {

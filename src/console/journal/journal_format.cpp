@@ -269,20 +269,3 @@ SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t
 }
 
 bool journalWriterRuns(long writer) { return writer != ::getpid() && processRuns(writer); }
-
-std::string journalStateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/zozizavi";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/.local/state/zozizavi";
-}
-
-std::string distrustOf(const struct stat& info) {
-  if (S_ISLNK(info.st_mode)) return "it is a link";
-  if (!S_ISREG(info.st_mode)) return "it is no plain file";
-  if (info.st_uid != ::geteuid()) return "it belongs to user " + std::to_string(info.st_uid);
-  if ((info.st_mode & 022) != 0) return "others may write it";
-  return {};
-}
-

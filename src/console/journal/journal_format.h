@@ -1,5 +1,6 @@
-// What a journal of the in-place rewrite holds and where it lies: its text, its name, the
-// state folder, and whether a file found under a journal's name may be trusted.
+// What a journal of the in-place rewrite holds and where it lies: its text and its name.
+// Whether one found may be trusted is own_files' rule (distrustOfFileToApply); where one
+// lies that cannot lie beside its file, the program's state folder (file_paths).
 #pragma once
 
 #include <sys/stat.h>
@@ -85,10 +86,4 @@ SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t
 // it writes before it writes the next.
 bool journalWriterRuns(long writer);
 
-// $XDG_STATE_HOME/zozizavi, or ~/.local/state/zozizavi; empty without a home folder.
-std::string journalStateFolder();
 
-// Why a file found under a journal's name is not to be trusted as the user's own journal
-// (info from fstat of the opened file): "it belongs to user 1001", "it is no plain file",
-// "others may write it"; empty for the user's own plain file that only the user may write.
-std::string distrustOf(const struct stat& info);

@@ -19,6 +19,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/own_files.h"
 #include "console/journal/journal_format.h"
 #include "console/journal/rewrite_journal.h"
 #include "console/text/error_code.h"
@@ -209,16 +210,16 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     struct stat info;
-    if (errno == ELOOP) return leftAlone(candidate, "it is a link");
+    if (errno == ELOOP) return leftAlone(candidate, distrustOfOpenFailure(ELOOP));
     if (fileSystemCalls().lstat((candidate.folder + "/" + candidate.name).c_str(), &info) == 0) {
-      if (std::string why = distrustOf(info); !why.empty()) return leftAlone(candidate, why);
+      if (std::string why = distrustOfFileToApply(info); !why.empty()) return leftAlone(candidate, why);
     }
     return leftAlone(candidate, "it cannot be read");
   }
   struct stat info;
   if (fileSystemCalls().fstat(file.get(), &info) != 0) return std::nullopt;
   if (!seen.insert({info.st_dev, info.st_ino}).second) return std::nullopt;
-  const std::string distrust = distrustOf(info);
+  const std::string distrust = distrustOfFileToApply(info);
   if (!S_ISREG(info.st_mode)) return leftAlone(candidate, distrust);
   // Another member's journal, which may still be completed where it passes every check.
   const bool member = info.st_uid != ::geteuid() && (info.st_mode & 022) == 0;
@@ -389,7 +390,7 @@ std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::
 
 std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
                                                          const FolderNameIndex& index) {
-  const std::string state = journalStateFolder();
+  const std::string state = programStateFolder();
   Candidates candidates;
   for (const std::string& name : names) candidates.addForFile(resolveFileName(name, index), state);
   for (const std::string& name : index.names) {
@@ -402,7 +403,7 @@ std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::
 }
 
 std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names) {
-  const std::string state = journalStateFolder();
+  const std::string state = programStateFolder();
   Candidates candidates;
   for (const std::string& name : names) {
     try {

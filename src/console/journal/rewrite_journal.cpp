@@ -15,6 +15,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_format.h"
 #include "console/text/ending_signals.h"
@@ -34,10 +35,7 @@ int makeStateFolder(const std::string& folder) {
   }
   struct stat info;
   if (fileSystemCalls().lstat(folder.c_str(), &info) != 0) return errno;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
-    return EACCES;
-  }
-  return 0;
+  return distrustOfFolder(info).empty() ? 0 : EACCES;
 }
 
 // A descriptor of its own for reading the file open at fd (info its fstat), or fd itself
@@ -81,7 +79,7 @@ int clearJournalName(int folderFd, const std::string& folder, const std::string&
   if (fd < 0) return errno == ENOENT ? ENOENT : EEXIST;
   struct stat info;
   std::string text;
-  const bool own = fileSystemCalls().fstat(fd, &info) == 0 && distrustOf(info).empty() &&
+  const bool own = fileSystemCalls().fstat(fd, &info) == 0 && distrustOfFileToApply(info).empty() &&
                    readAllFrom(fd, text, JournalSizeLimit + 1) == 0;
   fileSystemCalls().close(fd);
   if (!own) return EEXIST;
@@ -137,7 +135,7 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   int fd = openNewJournal(folder, journalName, info.st_mode);
   if (fd < 0 && (refusedByFolder(errno) || errno == EEXIST)) {
     const int besideFailure = errno == EEXIST ? EACCES : errno;
-    folder = journalStateFolder();
+    folder = programStateFolder();
     if (const int failure = makeStateFolder(folder); failure != 0) {
       raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
@@ -187,7 +185,7 @@ bool foreignFileUnderJournalName(const std::string& target) {
   if (fileSystemCalls().stat(target.c_str(), &info) != 0) return false;
   const std::string journal = folderOf(target) + "/" + journalNameOf(info.st_dev, info.st_ino);
   struct stat standing;
-  return fileSystemCalls().lstat(journal.c_str(), &standing) == 0 && !distrustOf(standing).empty();
+  return fileSystemCalls().lstat(journal.c_str(), &standing) == 0 && !distrustOfFileToApply(standing).empty();
 }
 
 }  // namespace
@@ -257,7 +255,7 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
 int journalPlaceRefusal(const std::string& target) {
   const int beside = fileSystemCalls().mayWrite(folderOf(target).c_str()) == 0 ? 0 : errno;
   if (beside == 0 && !foreignFileUnderJournalName(target)) return 0;
-  const std::string folder = journalStateFolder();
+  const std::string folder = programStateFolder();
   if (folder.empty()) return beside != 0 ? beside : EACCES;
   return mayMakeFileIn(folder);
 }
