@@ -112,7 +112,9 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
       pending.push_back({n, std::move(writer)});
     });
   }
-  batch.flush();
+  // The versions' folders: a flush that fails there costs no byte of any robot file (the
+  // versions are whole under their names), so it stops nothing and is not told.
+  static_cast<void>(batch.flush());
   std::vector<int> saving;
   for (PendingSave& save : pending) {
     tryStep(save.robot, failures, [&] { save.writer.close(); });

@@ -60,7 +60,7 @@ int versionLimit();
 // old bytes as a version when there are old bytes and they differ. With BestEffort a
 // failure is handed back as the line for keeper.unkept, which the writer notes only once
 // the file is saved; with Required it raises VersionNotKept.
-std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
+[[nodiscard]] std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
                                               const std::string& target,
                                               std::string_view newContent);
 

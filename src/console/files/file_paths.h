@@ -35,7 +35,7 @@ bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* tar
 // put in its place after the check leads nowhere. -1 with errno when the open fails; error
 // 75 (ForeignLinkMeaning) raised with name for a link that may not be followed, error 53
 // (DanglingLinkMeaning) for a link of the user's that points to nothing.
-int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
+[[nodiscard]] int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
 
 // The user's state folder: $XDG_STATE_HOME, else ~/.local/state; empty when neither is
 // known (an absolute path is required, as the base directory rules ask).

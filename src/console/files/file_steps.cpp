@@ -54,20 +54,17 @@ int readWholeFile(const std::string& path, std::string& content) {
   return failure;
 }
 
-bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
+int writeAt(int fd, const char* data, std::size_t length, off_t offset) {
   std::size_t written = 0;
   while (written < length) {
     const ssize_t count = fileSystemCalls().pwrite(fd, data + written, length - written,
                                                    offset + static_cast<off_t>(written));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (count < 0) return errno;
+    if (count == 0) return ENOSPC;
     written += static_cast<std::size_t>(count);
   }
-  return true;
+  return 0;
 }
 
 int resizeFile(int fd, std::size_t size) {

@@ -225,20 +225,20 @@ std::uint32_t checksumOf(std::string_view bytes, std::uint32_t before) {
   return ~crc;
 }
 
-bool checksumFrom(int fd, std::size_t offset, std::uint32_t& sum) {
+int checksumFrom(int fd, std::size_t offset, std::uint32_t& sum) {
   char buffer[8192];
   sum = 0;
   for (std::size_t left = TailSumLimit; left > 0;) {
     const ssize_t count = fileSystemCalls().pread(fd, buffer, std::min(sizeof buffer, left),
                                                   static_cast<off_t>(offset));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) return true;
+    if (count < 0) return errno;
+    if (count == 0) return 0;
     sum = checksumOf(std::string_view(buffer, static_cast<std::size_t>(count)), sum);
     offset += static_cast<std::size_t>(count);
     left -= static_cast<std::size_t>(count);
   }
-  return true;
+  return 0;
 }
 
 SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t length,

@@ -70,8 +70,8 @@ std::optional<Journal> parseJournal(std::string_view text);
 std::uint32_t checksumOf(std::string_view bytes, std::uint32_t before = 0);
 
 // The CRC-32 of the open file's bytes from offset to its end or TailSumLimit bytes on,
-// whichever comes first, read a piece at a time; false with errno set when reading fails.
-bool checksumFrom(int fd, std::size_t offset, std::uint32_t& sum);
+// whichever comes first, read a piece at a time; the errno of a failing read, or 0.
+[[nodiscard]] int checksumFrom(int fd, std::size_t offset, std::uint32_t& sum);
 
 // What the file's bytes are to the journal's save: what it could have left (Untouched: the old
 // bytes; Done: the new ones; HalfDone: a mix of the two) or none of these (SavedSince).

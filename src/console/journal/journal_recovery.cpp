@@ -19,6 +19,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/own_files.h"
 #include "console/journal/journal_format.h"
 #include "console/journal/rewrite_journal.h"
@@ -42,27 +43,6 @@ std::string pathOf(const Candidate& candidate) {
 RecoveredRewrite leftAlone(const Candidate& candidate, std::string why) {
   return RecoveredRewrite{pathOf(candidate), 0, std::move(why)};
 }
-
-// A descriptor that closes itself.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) fileSystemCalls().close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return fd_; }
-  // Closes it now; the errno of a failing close, or 0.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && fileSystemCalls().close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool sameFile(int a, int b) {
   struct stat first, second;
@@ -186,7 +166,7 @@ std::optional<SaveState> saveStateOfFile(int folderFd, const std::string& name,
   if (!journal.old) return head == content ? SaveState::Done : SaveState::HalfDone;
   const auto length = static_cast<std::size_t>(opened.st_size);
   std::uint32_t tailSum = 0;
-  if (length > content.size() && !checksumFrom(reader.get(), content.size(), tailSum)) {
+  if (length > content.size() && checksumFrom(reader.get(), content.size(), tailSum) != 0) {
     return std::nullopt;
   }
   return saveStateOf(journal, head, length, tailSum);
@@ -229,7 +209,8 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   if (readAllFrom(file.get(), text, JournalSizeLimit + 1) != 0 || text.size() > JournalSizeLimit) {
     return own ? std::nullopt : std::optional(leftAlone(candidate, distrust));
   }
-  file.close();
+  // Read whole: a close that fails loses nothing of what was read.
+  static_cast<void>(file.close());
   const std::string path = candidate.folder + "/" + candidate.name;
   const std::optional<Journal> journal = parseJournal(text);
   // A hidden file of the user's own under the name, not the program's: never touched.
@@ -316,7 +297,7 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   // A file that holds the new content already is not written again: a file system that
   // refuses some writes in place (FAT through FUSE) need not take them.
   if (state != SaveState::Done) {
-    if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
+    failure = writeAt(target.get(), content.data(), content.size(), 0);
     if (failure == 0) failure = resizeFile(target.get(), content.size());
   }
   if (failure == 0 && fileSystemCalls().fsync(target.get()) != 0) failure = errno;

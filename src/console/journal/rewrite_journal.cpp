@@ -53,20 +53,21 @@ int readingDescriptor(int fd, const struct stat& info, const std::string& target
   return fd;
 }
 
-// The first length bytes of the file; false with errno set when reading fails.
-bool readHead(int fd, std::size_t length, std::string& bytes) {
+// The first length bytes of the file (fewer where it is shorter); the errno of a failing
+// read, or 0.
+int readHead(int fd, std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
   std::size_t done = 0;
   while (done < length) {
     const ssize_t count =
         fileSystemCalls().pread(fd, bytes.data() + done, length - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
+    if (count < 0) return errno;
     if (count == 0) break;  // the file is shorter than it was: what is there is all of it
     done += static_cast<std::size_t>(count);
   }
   bytes.resize(done);
-  return true;
+  return 0;
 }
 
 // What stands under the journal's name in the open folder: nothing (ENOENT), a journal of
@@ -200,17 +201,18 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   OldBytes old{oldSize, {}, 0};
   std::string& oldHead = old.covered;
   const int reader = readingDescriptor(fd, info, target);
-  bool read = readHead(reader, std::min(oldSize, newSize), oldHead);
-  if (read && oldSize > newSize) read = checksumFrom(reader, newSize, old.tailSum);
-  const int readFailure = errno;
+  int readFailure = readHead(reader, std::min(oldSize, newSize), oldHead);
+  if (readFailure == 0 && oldSize > newSize) {
+    readFailure = checksumFrom(reader, newSize, old.tailSum);
+  }
   if (reader != fd) fileSystemCalls().close(reader);
-  if (!read) raiseFromErrno(readFailure, FileAccess::Write, name);
+  if (readFailure != 0) raiseFromErrno(readFailure, FileAccess::Write, name);
   const std::string journal = writeJournal(info, target, name, content, old);
 
   // Puts the old bytes back; the journal goes only once they are, otherwise the next start
   // completes the new content from it.
   const auto restore = [&](int failure) {
-    if (writeAt(fd, oldHead.data(), oldHead.size(), 0) && resizeFile(fd, oldSize) == 0 &&
+    if (writeAt(fd, oldHead.data(), oldHead.size(), 0) == 0 && resizeFile(fd, oldSize) == 0 &&
         fileSystemCalls().fsync(fd) == 0) {
       fileSystemCalls().unlink(journal.c_str());
     }
@@ -228,19 +230,23 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
         fileSystemCalls().unlink(journal.c_str());
         raiseFromErrno(failure, FileAccess::Write, name);
       }
-      if (writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize))) {
+      const int ending =
+          writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize));
+      if (ending == 0) {
         headLength = oldSize;
-      } else if (errno != EPERM) {
-        restore(errno);
+      } else if (ending != EPERM) {
+        restore(ending);
       }
       // EPERM: a file system that refuses a write beginning at a file's end (FAT through
       // FUSE) takes the whole content in one write from the start instead; the journal
       // stands for the old bytes that write changes before the room is known.
     }
   }
-  if (!writeAt(fd, content.data(), headLength, 0)) restore(errno);
+  if (const int failure = writeAt(fd, content.data(), headLength, 0); failure != 0) {
+    restore(failure);
+  }
   if (newSize < oldSize) {
-    if (resizeFile(fd, newSize) != 0) restore(errno);
+    if (const int failure = resizeFile(fd, newSize); failure != 0) restore(failure);
     // From here on the old tail is gone: the file is the new one, and a failure keeps the
     // journal that completes it.
     if (fileSystemCalls().fsync(fd) != 0) raiseFromErrno(errno, FileAccess::Write, name);
