@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <cerrno>
-#include <cstring>
 
 #include "console/files/file_system_calls.h"
 #include "console/text/escaped_text.h"
@@ -63,7 +63,8 @@ std::string distrustOfPartsBelow(const std::string& base, const std::string& pat
   for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     struct stat info;
-    if (fileSystemCalls().lstat(part.c_str(), &info) != 0) return {};  // made by the program, for the user
+    // A part not there yet is made by the program, for the user alone.
+    if (fileSystemCalls().lstat(part.c_str(), &info) != 0) return {};
     if (const std::string why = distrustOfFolder(info); !why.empty()) {
       return part == path ? why : "its folder " + escapeControls(part) + ": " + why;
     }
