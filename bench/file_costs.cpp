@@ -105,7 +105,7 @@ int flushesOfAQuit(RobotWorkspace& workspace, std::int16_t armor, VersionKeeper&
       ++fsyncCalls;
       return systemFileCalls().fsync(fd);
     };
-    failures = saveEveryWorkspaceFile(workspace, &versions);
+    failures = saveEveryWorkspaceFile(workspace, versions);
   }
   if (!failures.empty()) throw std::runtime_error(std::string("quit failed: ") + failures.front().failure.what());
   return fsyncCalls;
@@ -119,7 +119,7 @@ void printQuitFlushes() {
   RobotWorkspace workspace;
   workspace.robotCount = RobotCapacity;
   for (int n = 1; n <= RobotCapacity; ++n) workspace.robot(n) = Robot{DefaultProgram, StandardHardware};
-  saveEveryWorkspaceFile(workspace, &versions);
+  saveEveryWorkspaceFile(workspace, versions);
   const int first = flushesOfAQuit(workspace, 110, versions);
   const int later = flushesOfAQuit(workspace, 120, versions);
   std::printf("  %-52s %8d      target <= 14: %s (%d when the quit makes the history folder)\n",

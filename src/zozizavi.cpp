@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     Console console(terminal);
     RunOutcome outcome;
     try {
-      outcome = startUp(console, &versions);
+      outcome = startUp(console, versions);
     } catch (const ProgramBreak&) {
       terminal.restore();
       return BreakStatus;

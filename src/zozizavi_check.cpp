@@ -15,6 +15,7 @@
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/number_file_reader.h"
 #include "console/files/own_files.h"
 #include "console/files/working_folder.h"
@@ -194,10 +195,8 @@ Status checkWorkspace(const std::string& prefix) {
 }
 
 Status checkFolder(const std::string& folder) {
-  const FileSystemCalls& calls = fileSystemCalls();
-  const int home = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const OpenFile home(openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (const std::string refusal = enterFolder(folder); !refusal.empty()) {
-    if (home >= 0) calls.close(home);
     std::cerr << "zozizavi-check: " << escapeControls(refusal) << "\n";
     return Unreadable;
   }
@@ -206,11 +205,10 @@ Status checkFolder(const std::string& folder) {
   if (prefix.back() != '/') prefix += '/';
   const Status status = checkWorkspace(prefix);
   // The next argument is named from where the program started.
-  if (home < 0 || ::fchdir(home) != 0) {
+  if (home.get() < 0 || ::fchdir(home.get()) != 0) {
     std::cerr << "zozizavi-check: cannot go back to the starting folder\n";
     std::exit(Unreadable);
   }
-  calls.close(home);
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files/file_history.h"
 #include "console/saving/number_file_writer.h"
 #include "console/text/command_line.h"
 #include "console/text/error_code.h"
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
                                      readMergeSide(files[2], bareProgram), bareProgram);
   if (merge.bytes) {
     try {
-      NumberFileWriter writer = NumberFileWriter::open(ours);
+      // Git's own copy of the file, which it puts in place itself: no version of it is kept.
+      VersionKeeper noVersions = keepingNoVersions();
+      NumberFileWriter writer = NumberFileWriter::open(ours, noVersions);
       writer.writeBytes(*merge.bytes);
       writer.close();
     } catch (const ErrorCode& failure) {

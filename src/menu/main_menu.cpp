@@ -280,20 +280,19 @@ RunOutcome mainMenu(Session& session, StartNotices& notices) {
 
 }  // namespace
 
-RunOutcome startUp(Console& console, VersionKeeper* versions) {
+RunOutcome startUp(Console& console, VersionKeeper& versions) {
   Session session{console, {}, {}, versions};
   // What writers killed in an earlier run left half made is of no use to anyone; a
   // rewrite in place that was cut short is completed before its file is read. The folder is
   // read once for both, however many files it holds. What is not the user's own is left
-  // alone, and said at the end where there is a keeper to hold it.
+  // alone, held by the keeper and said at the end.
   FolderNameIndex folder;
   try {
     folder = indexCurrentFolder(FileAccess::Read);
   } catch (const ErrorCode&) {
     // A folder that cannot be read holds nothing to clear; the names are taken as they are.
   }
-  std::vector<std::string> leftAloneHere;
-  std::vector<std::string>& leftAlone = versions != nullptr ? versions->leftAlone : leftAloneHere;
+  std::vector<std::string>& leftAlone = versions.leftAlone;
   removeStaleTemporaries(WrittenFiles, folder.names, leftAlone);
   removeStaleVersionTemporaries(leftAlone);
   std::vector<std::string> recoveryLines;

@@ -16,7 +16,7 @@ struct RunOutcome {
 // A Ctrl+C break passes through as ProgramBreak. The files the session replaces keep their
 // earlier versions in versions, which also gathers what the start left alone; without it
 // no version is kept.
-RunOutcome startUp(Console& console, VersionKeeper* versions = nullptr);
+RunOutcome startUp(Console& console, VersionKeeper& versions);
 
 // Whether the current folder holds a workspace at all: the max file or any robot file
 // ZARVDAT1.DAT to ZARVDAT6.DAT, in any letter case. Without one there is nothing to edit.

@@ -12,8 +12,9 @@ struct Session {
   Console& console;
   RobotWorkspace workspace;
   RandomGenerator random;
-  // Where the files the commands replace keep their earlier versions; none without.
-  VersionKeeper* versions = nullptr;
+  // Where the files the commands replace keep their earlier versions (keepingNoVersions()
+  // for a session that keeps none).
+  VersionKeeper& versions;
   // Every change made to a robot since the start, for the grid editor's undo and redo.
   EditHistory edits{};
 };

@@ -44,7 +44,7 @@ RobotProgram readBareProgramFile(const std::string& fileName) {
 }
 
 void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
-                          VersionKeeper* versions) {
+                          VersionKeeper& versions) {
   NumberFileWriter writer = NumberFileWriter::open(fileName, versions);
   writeBareProgram(writer, program);
   writer.close();

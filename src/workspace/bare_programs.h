@@ -34,4 +34,4 @@ RobotProgram readBareProgramFile(const std::string& fileName);
 // Replaces (or makes) the file of that name with the program, whole or not at all; its
 // bytes before are kept as versions asks (not at all without versions).
 void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
-                          VersionKeeper* versions = nullptr);
+                          VersionKeeper& versions);

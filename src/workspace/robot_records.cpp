@@ -46,7 +46,7 @@ Robot readRobotFile(const std::string& fileName) {
   return readRobotFile(NumberFileReader::open(fileName));
 }
 
-void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper* versions) {
+void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper& versions) {
   NumberFileWriter writer = NumberFileWriter::open(fileName, versions);
   writeRobotRecord(writer, robot);
   writer.close();
@@ -99,7 +99,7 @@ bool quitWritesRobot(const RobotWorkspace& workspace, int n) {
 // that holds new ones has its old ones among the versions. A failure of that last flush
 // may cost every file renamed before it.
 std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
-                                                         VersionKeeper* versions) {
+                                                         VersionKeeper& versions) {
   std::vector<WorkspaceSaveFailure> failures;
   FolderSyncBatch batch;
   std::vector<PendingSave> pending;
@@ -112,7 +112,9 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
       pending.push_back({n, std::move(writer)});
     });
   }
-  batch.flush();
+  // The versions' folders: a flush that fails there costs no byte of any robot file (the
+  // versions are whole under their names), so it stops nothing and is not told.
+  static_cast<void>(batch.flush());
   std::vector<int> saving;
   for (PendingSave& save : pending) {
     tryStep(save.robot, failures, [&] { save.writer.close(); });
@@ -129,7 +131,7 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
   return failures;
 }
 
-void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions) {
+void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper& versions) {
   const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, versions);
   if (!failures.empty()) throw failures.front().failure;
 }

@@ -43,7 +43,7 @@ Robot readRobotFile(const std::string& fileName);
 // Replaces (or makes) the file of that name with the robot's record, whole or not at all;
 // its bytes before are kept as versions asks (not at all without versions).
 void writeRobotFile(const std::string& fileName, const Robot& robot,
-                    VersionKeeper* versions = nullptr);
+                    VersionKeeper& versions);
 
 // Reads robots 1 to workspace.robotCount from their workspace files, and keeps each as
 // read in workspace.robotsAsRead.
@@ -66,9 +66,9 @@ struct WorkspaceSaveFailure {
 // that fails leaves the others to be written still: the failures come back in robot order,
 // each with the robots it may have cost (an allocation failure is error 7).
 std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
-                                                         VersionKeeper* versions = nullptr);
+                                                         VersionKeeper& versions);
 // The same, raising the first failure once every file has been tried.
-void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper* versions = nullptr);
+void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper& versions);
 // Whether robot n's workspace file holds its record as a quit would write it now.
 bool workspaceFileIsCurrent(const RobotWorkspace& workspace, int n);
 

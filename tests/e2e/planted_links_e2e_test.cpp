@@ -161,6 +161,14 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
          editor.typeChar(U'y');
          EXPECT_EQ(editor.waitForExit(), 1);
        }},
+      {"a member's link swapped in while the editor runs, then a quit without a change",
+       [this] {
+         // Nothing changed, so nothing is written: not through the link either.
+         EditorProcess& editor = startEditorAsVictim();
+         ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+         plantMembersLink("ZARVDAT1.DAT", "notes.txt");
+         quit(editor);
+       }},
       {"a member's link to the victim's private robot, then the member's own file",
        [this] {
          plantMembersLink("ZARVDAT2.DAT", "private/SECRET.ZRV");

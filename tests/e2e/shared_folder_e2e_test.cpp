@@ -160,7 +160,7 @@ TEST_F(SharedFolder, PlantedJournalsChangeNoByteAndAreNamedByEveryProgram) {
          fs::create_symlink(real, journal);
          SharedFolder::give(journal, Other, 0777);
        },
-       "it is a link", false},
+       "it is a symbolic link", false},
       {"a FIFO",
        [](const fs::path& journal) {
          ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);

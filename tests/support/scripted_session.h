@@ -8,6 +8,7 @@
 #include "console/terminal/console.h"
 #include "scripted_terminal.h"
 #include "session/session.h"
+#include "support/no_versions.h"
 
 template <typename TerminalType>
 struct ScriptedSessionOn {
@@ -17,7 +18,7 @@ struct ScriptedSessionOn {
 
   TerminalType terminal;
   Console console{terminal};
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, noVersionsKept()};
 };
 
 using ScriptedSession = ScriptedSessionOn<ScriptedTerminal>;

@@ -23,6 +23,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/own_files.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/number_file_reader.h"
@@ -44,16 +45,6 @@ constexpr std::size_t StampLength = 23;
 
 std::string joined(const std::string& folder, const std::string& name) {
   return folder == "." ? name : folder + "/" + name;
-}
-
-// The user's state folder: $XDG_STATE_HOME, else ~/.local/state; empty when neither is
-// known (an absolute path is required, as the base directory rules ask).
-std::string stateHome() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return state;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  return {};
 }
 
 // The folder's absolute path as one file name: "/" as "%2F" and "%" as "%25", so that two
@@ -89,14 +80,14 @@ struct HistoryPlaces {
 
 HistoryPlaces placesFor(const std::string& folder) {
   HistoryPlaces places{joined(folder, HistoryFolderName), {}};
-  const std::string home = stateHome();
+  const std::string state = programStateFolder();
   std::string absolute = folder;
   if (absolute.empty() || absolute.front() != '/') {
     const std::string current = currentFolderAbsolute();
     if (current.empty()) return places;
     absolute = folder == "." ? current : current + "/" + folder;
   }
-  if (!home.empty()) places.state = home + "/zozizavi/history/" + folderKey(absolute);
+  if (!state.empty()) places.state = state + "/history/" + folderKey(absolute);
   return places;
 }
 
@@ -177,13 +168,12 @@ void sortNewestFirst(std::vector<FileVersion>& versions) {
 }  // namespace
 
 struct VersionFolder {
-  int fd = -1;
+  OpenFile held;  // open while a version found in it is
+  int fd;         // held's, for the calls relative to the folder
   std::string path;
 
-  VersionFolder(int folderFd, std::string folderPath) : fd(folderFd), path(std::move(folderPath)) {}
-  VersionFolder(const VersionFolder&) = delete;
-  VersionFolder& operator=(const VersionFolder&) = delete;
-  ~VersionFolder() { fileSystemCalls().close(fd); }
+  VersionFolder(int folderFd, std::string folderPath)
+      : held(folderFd), fd(folderFd), path(std::move(folderPath)) {}
 };
 
 namespace {
@@ -219,20 +209,21 @@ PlaceOpening openPlace(const std::string& path, bool create) {
   if (path.empty()) return opening;
   // In the state folder every part on the way is checked, not only the last: a shared
   // $XDG_STATE_HOME could hold another user's folder or link on the way.
-  if (const std::string home = stateHome(); !home.empty()) {
+  if (const std::string home = userStateHome(); !home.empty()) {
     opening.distrust = distrustOfPartsBelow(home, path);
     if (!opening.distrust.empty()) return opening;
   }
   const FileSystemCalls& calls = fileSystemCalls();
   constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  int fd = openRetrying(path.c_str(), Flags, 0);
-  if (fd < 0 && errno == ENOENT && create) {
+  OpenFile folder(openRetrying(path.c_str(), Flags, 0));
+  if (folder.get() < 0 && errno == ENOENT && create) {
     if (const int failure = makeFolders(path, 0700); failure != 0) {
       opening.failure = failure;
       return opening;
     }
-    fd = openRetrying(path.c_str(), Flags, 0);
+    folder = OpenFile(openRetrying(path.c_str(), Flags, 0));
   }
+  const int fd = folder.get();
   if (fd < 0) {
     opening.failure = errno;
     // A link or a file in the folder's place: named, as what the user did not make.
@@ -246,7 +237,6 @@ PlaceOpening openPlace(const std::string& path, bool create) {
   struct stat info;
   if (calls.fstat(fd, &info) != 0) {
     opening.failure = errno;
-    calls.close(fd);
     return opening;
   }
   if (info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
@@ -254,11 +244,8 @@ PlaceOpening openPlace(const std::string& path, bool create) {
     calls.fstat(fd, &info);
   }
   opening.distrust = distrustOfFolder(info);
-  if (!opening.distrust.empty()) {
-    calls.close(fd);
-    return opening;
-  }
-  opening.folder = std::make_shared<VersionFolder>(fd, path);
+  if (!opening.distrust.empty()) return opening;
+  opening.folder = std::make_shared<VersionFolder>(folder.release(), path);
   return opening;
 }
 
@@ -267,13 +254,11 @@ std::vector<std::string> folderNames(const VersionFolder& place) {
   const FileSystemCalls& calls = fileSystemCalls();
   std::vector<std::string> names;
   // A listing of its own, which takes over a descriptor of its own.
-  const int fd = calls.openat(place.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return names;
-  DIR* entries = calls.fdopendir(fd);
-  if (entries == nullptr) {
-    calls.close(fd);
-    return names;
-  }
+  OpenFile listed(calls.openat(place.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (listed.get() < 0) return names;
+  DIR* entries = calls.fdopendir(listed.get());
+  if (entries == nullptr) return names;
+  static_cast<void>(listed.release());  // the listing closes it
   while (const dirent* entry = calls.readdir(entries)) names.emplace_back(entry->d_name);
   calls.closedir(entries);
   return names;
@@ -375,12 +360,12 @@ int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string&
 
   const FileSystemCalls& calls = fileSystemCalls();
   std::string temporary;
-  const int fd = createTemporaryFor(place->fd, {}, versionFileName(name, keptAt), 0600, temporary);
-  if (fd < 0) return errno;
-  int failure = writeAllRetrying(fd, bytes);
-  if (failure == 0) failure = setModeOf(fd, fileMode);
-  if (failure == 0 && calls.fsync(fd) != 0) failure = errno;
-  if (calls.close(fd) != 0 && failure == 0) failure = errno;
+  OpenFile file(createTemporaryFor(place->fd, {}, versionFileName(name, keptAt), 0600, temporary));
+  if (file.get() < 0) return errno;
+  int failure = writeAllRetrying(file.get(), bytes);
+  if (failure == 0) failure = setModeOf(file.get(), fileMode);
+  if (failure == 0 && calls.fsync(file.get()) != 0) failure = errno;
+  if (const int closing = file.close(); failure == 0) failure = closing;
   if (failure == 0) failure = nameVersion(*place, temporary, name, keptAt);
   if (failure != 0) {
     calls.unlinkat(place->fd, temporary.c_str(), 0);
@@ -407,29 +392,32 @@ int readSized(int fd, const struct stat& info, std::size_t limit, VersionSizedBy
   return 0;
 }
 
-// The old bytes of the file, or nothing when there is no plain file to keep (failure then
-// tells why, EFBIG with its size for a file larger than limit, or is 0 when there is
-// simply no file).
-std::optional<std::string> oldContentOf(const std::string& target, std::size_t limit,
-                                        int& failure, std::int64_t& size) {
-  failure = 0;
+// The old bytes of a file about to be replaced, as the keeper finds them.
+struct OldContent {
+  std::optional<std::string> bytes;  // nothing when there is no plain file to keep
+  int failure = 0;  // why it cannot be read: an errno, EFBIG for a file larger than the limit
+  std::int64_t size = 0;  // with EFBIG, its size
+};
+
+// The old bytes of the file; a file that is not there is no failure.
+[[nodiscard]] OldContent oldContentOf(const std::string& target, std::size_t limit) {
+  OldContent old;
   // Without blocking, as a pipe put in the file's place must not hold the program.
-  const int fd = openRetrying(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) {
-    if (errno != ENOENT) failure = errno;
-    return std::nullopt;
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const OpenFile file(openRetrying(target.c_str(), Flags, 0));
+  if (file.get() < 0) {
+    if (errno != ENOENT) old.failure = errno;
+    return old;
   }
-  std::optional<std::string> content;
   struct stat info;
-  if (fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fileSystemCalls().fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     VersionSizedBytes read;
-    failure = readSized(fd, info, limit, read);
-    size = read.size;
-    if (failure == 0 && !read.bytes) failure = EFBIG;
-    if (failure == 0) content = std::move(read.bytes);
+    old.failure = readSized(file.get(), info, limit, read);
+    old.size = read.size;
+    if (old.failure == 0 && !read.bytes) old.failure = EFBIG;
+    if (old.failure == 0) old.bytes = std::move(read.bytes);
   }
-  fileSystemCalls().close(fd);
-  return content;
+  return old;
 }
 
 bool newestVersionHolds(const std::string& name, const std::string& bytes,
@@ -479,12 +467,11 @@ std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::
                                               const std::string& target,
                                               std::string_view newContent) {
   if (keeper.keeping == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
-  int failure = 0;
-  std::int64_t size = 0;
-  const std::optional<std::string> old = oldContentOf(target, keeper.largestVersion, failure, size);
+  const OldContent found = oldContentOf(target, keeper.largestVersion);
+  const std::optional<std::string>& old = found.bytes;
   std::string why;
-  if (failure != 0) {
-    why = unreadableText(failure, size);
+  if (found.failure != 0) {
+    why = unreadableText(found.failure, found.size);
   } else {
     if (!old || *old == newContent) return std::nullopt;
     // Kept already, when an earlier replace failed after its version was written.
@@ -543,8 +530,9 @@ void pruneVersions(const std::string& name, int limit, std::vector<std::string>&
 std::optional<VersionSizedBytes> readVersion(const FileVersion& version, std::size_t limit,
                                              std::string& why) {
   const FileSystemCalls& calls = fileSystemCalls();
-  const int fd = openAtRetrying(version.folder->fd, version.file.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  const OpenFile file(openAtRetrying(version.folder->fd, version.file.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  const int fd = file.get();
   if (fd < 0) {
     if (errno == ELOOP) {
       why = leftAloneLine(version.path, distrustOfOpenFailure(errno));
@@ -554,18 +542,14 @@ std::optional<VersionSizedBytes> readVersion(const FileVersion& version, std::si
   }
   struct stat info;
   if (calls.fstat(fd, &info) != 0) {
-    const int failure = errno;
-    calls.close(fd);
-    raiseFromErrno(failure, FileAccess::Read, escapeControls(version.path));
+    raiseFromErrno(errno, FileAccess::Read, escapeControls(version.path));
   }
   if (const std::string distrust = distrustOfFile(info); !distrust.empty()) {
-    calls.close(fd);
     why = leftAloneLine(version.path, distrust);
     return std::nullopt;
   }
   VersionSizedBytes result;
   const int failure = readSized(fd, info, limit, result);
-  calls.close(fd);
   if (failure != 0) {
     raiseFromErrno(failure, FileAccess::Read, escapeControls(version.path));
   }
@@ -573,13 +557,13 @@ std::optional<VersionSizedBytes> readVersion(const FileVersion& version, std::si
 }
 
 VersionSizedBytes readVersionSizedBytes(const std::string& path, std::size_t limit) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) raiseFromErrno(errno, FileAccess::Read, path);
-  VersionSizedBytes result;
+  // A link is followed only by the rule for links, as every read of a data file.
   struct stat info;
-  int failure = fileSystemCalls().fstat(fd, &info) == 0 ? 0 : errno;
-  if (failure == 0) failure = readSized(fd, info, limit, result);
-  fileSystemCalls().close(fd);
+  const OpenFile file(
+      openFollowingTrustedLinks(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info));
+  if (file.get() < 0) raiseFromErrno(errno, FileAccess::Read, path);
+  VersionSizedBytes result;
+  const int failure = readSized(file.get(), info, limit, result);
   if (failure != 0) raiseFromErrno(failure, FileAccess::Read, path);
   return result;
 }

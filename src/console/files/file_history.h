@@ -28,7 +28,7 @@ enum class VersionKeeping { Off, BestEffort, Required };
 // What one run keeps of the files it replaces and has to tell about it at its end: made
 // by the program's main and handed to every writer that may replace a file.
 struct VersionKeeper {
-  VersionKeeping keeping = VersionKeeping::Off;
+  VersionKeeping keeping;
   // The largest file a version is kept of, which the layer above knows: the most the
   // reader takes for the longest record. A larger file is no file the program could read
   // back, and is not held in memory whole.
@@ -40,6 +40,10 @@ struct VersionKeeper {
   // ("ignored .zozizavi-history: it belongs to user 1001").
   std::vector<std::string> leftAlone;
 };
+
+// The keeper of a run that keeps no versions (code that only reads, or makes files of its
+// own): the one way to say so, given where a writer asks for a keeper like any other.
+inline VersionKeeper keepingNoVersions() { return VersionKeeper{VersionKeeping::Off, 0, {}, {}}; }
 
 // A restore's file whose current content cannot be kept as a version; what() says so in
 // words, with the file's name.
@@ -56,7 +60,7 @@ int versionLimit();
 // old bytes as a version when there are old bytes and they differ. With BestEffort a
 // failure is handed back as the line for keeper.unkept, which the writer notes only once
 // the file is saved; with Required it raises VersionNotKept.
-std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
+[[nodiscard]] std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
                                               const std::string& target,
                                               std::string_view newContent);
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/text/error_code.h"
@@ -78,18 +80,18 @@ int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& i
       throw ErrorCode(error::FileNotFound, name, DanglingLinkMeaning);
     }
   }
-  if (fd < 0) return -1;
-  if (fileSystemCalls().fstat(fd, &info) != 0) {
+  OpenFile file(fd);
+  if (file.get() < 0) return -1;
+  if (fileSystemCalls().fstat(file.get(), &info) != 0) {
     const int failure = errno;
-    fileSystemCalls().close(fd);
+    static_cast<void>(file.close());  // nothing was written
     errno = failure;
     return -1;
   }
   if (!linksMayLeadTo(linkOwners, &info)) {
-    fileSystemCalls().close(fd);
     throw ErrorCode(error::PathFileAccessError, name, ForeignLinkMeaning);
   }
-  return fd;
+  return file.release();
 }
 
 std::string absolutePathOf(const std::string& path) {
@@ -97,4 +99,17 @@ std::string absolutePathOf(const std::string& path) {
   std::string relative = path;
   while (relative.starts_with("./")) relative.erase(0, 2);
   return currentFolderAbsolute() + "/" + relative;
+}
+
+std::string userStateHome() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
+  return {};
+}
+
+std::string programStateFolder() {
+  const std::string home = userStateHome();
+  return home.empty() ? home : home + "/zozizavi";
 }

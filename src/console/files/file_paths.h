@@ -35,7 +35,15 @@ bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* tar
 // put in its place after the check leads nowhere. -1 with errno when the open fails; error
 // 75 (ForeignLinkMeaning) raised with name for a link that may not be followed, error 53
 // (DanglingLinkMeaning) for a link of the user's that points to nothing.
-int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
+[[nodiscard]] int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
+
+// The user's state folder: $XDG_STATE_HOME, else ~/.local/state; empty when neither is
+// known (an absolute path is required, as the base directory rules ask).
+std::string userStateHome();
+// The program's folder in it ($XDG_STATE_HOME/zozizavi): where a journal goes that cannot
+// lie beside its file, and the versions of a folder that cannot keep its own; empty where
+// the user's state folder is not known.
+std::string programStateFolder();
 
 // The path from the root folder: a relative one is taken from the current folder.
 std::string absolutePathOf(const std::string& path);

@@ -4,19 +4,28 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
+#include "console/text/error_code.h"
 
 FileStart readFileStart(const std::string& path, std::size_t limit) {
   FileStart start;
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) return start;
+  // Nothing through a link the rule for links does not follow.
   struct stat info;
-  if (fileSystemCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  int fd = -1;
+  try {
+    fd = openFollowingTrustedLinks(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info);
+  } catch (const ErrorCode&) {
+    return start;
+  }
+  const OpenFile file(fd);
+  if (file.get() < 0) return start;
+  if (S_ISREG(info.st_mode)) {
     start.plainFile = true;
     start.size = static_cast<std::int64_t>(info.st_size);
-    if (readAllFrom(fd, start.bytes, limit) != 0) start.bytes.clear();
+    if (readAllFrom(file.get(), start.bytes, limit) != 0) start.bytes.clear();
   }
-  fileSystemCalls().close(fd);
   return start;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 
 void raiseFromErrno(int errnoValue, FileAccess access, const std::string& name) {
   throw ErrorCode(errorCodeFromErrno(errnoValue, access), name);
@@ -19,12 +20,10 @@ int openFolder(const std::string& folder) {
 }
 
 int syncFolder(const std::string& folder) {
-  const int fd = openFolder(folder);
-  if (fd < 0) return 0;
-  const int result = fileSystemCalls().fsync(fd);
-  const int failure = errno;
-  fileSystemCalls().close(fd);
-  return result != 0 && failure != EINVAL && failure != ENOTSUP ? failure : 0;
+  const OpenFile held(openFolder(folder));
+  if (held.get() < 0) return 0;
+  if (fileSystemCalls().fsync(held.get()) == 0) return 0;
+  return errno != EINVAL && errno != ENOTSUP ? errno : 0;
 }
 
 bool processRuns(long pid) {
@@ -47,27 +46,22 @@ int readAllFrom(int fd, std::string& content, std::size_t limit) {
 }
 
 int readWholeFile(const std::string& path, std::string& content) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  if (fd < 0) return errno;
-  const int failure = readAllFrom(fd, content);
-  fileSystemCalls().close(fd);
-  return failure;
+  const OpenFile file(openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  if (file.get() < 0) return errno;
+  return readAllFrom(file.get(), content);
 }
 
-bool writeAt(int fd, const char* data, std::size_t length, off_t offset) {
+int writeAt(int fd, const char* data, std::size_t length, off_t offset) {
   std::size_t written = 0;
   while (written < length) {
     const ssize_t count = fileSystemCalls().pwrite(fd, data + written, length - written,
                                                    offset + static_cast<off_t>(written));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (count < 0) return errno;
+    if (count == 0) return ENOSPC;
     written += static_cast<std::size_t>(count);
   }
-  return true;
+  return 0;
 }
 
 int resizeFile(int fd, std::size_t size) {

@@ -85,15 +85,15 @@ const FileSystemCalls& systemFileCalls();
 FileSystemCalls& fileSystemCalls();
 
 // The seam's open, tried again while a signal cuts it short.
-int openRetrying(const char* path, int flags, mode_t mode);
+[[nodiscard]] int openRetrying(const char* path, int flags, mode_t mode);
 // The seam's openat, tried again while a signal cuts it short.
-int openAtRetrying(int dirfd, const char* path, int flags, mode_t mode);
+[[nodiscard]] int openAtRetrying(int dirfd, const char* path, int flags, mode_t mode);
 
 // Writes all of content through the seam's write, again after a signal cuts it short;
 // the errno of the failure (ENOSPC for a write that takes nothing), or 0.
-int writeAllRetrying(int fd, std::string_view content);
+[[nodiscard]] int writeAllRetrying(int fd, std::string_view content);
 
 // Gives the open file the permissions mode through the seam; the errno of the failure, or 0.
 // A file that has them already is left alone, and a file system that keeps no modes (FAT
 // through FUSE) refuses the call with ENOSYS, ENOTSUP or EPERM: no failure either.
-int setModeOf(int fd, mode_t mode);
+[[nodiscard]] int setModeOf(int fd, mode_t mode);

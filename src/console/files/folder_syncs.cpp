@@ -25,7 +25,7 @@ FolderSyncBatch::FolderSyncBatch() : outermost_(!batchLives) { batchLives = true
 
 FolderSyncBatch::~FolderSyncBatch() {
   if (!outermost_) return;
-  flush();
+  static_cast<void>(flush());
   batchLives = false;
 }
 

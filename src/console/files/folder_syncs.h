@@ -25,7 +25,7 @@ class FolderSyncBatch {
   FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
 
   // Flushes every folder noted so far, each once, in the order first noted.
-  std::vector<FolderSyncFailure> flush();
+  [[nodiscard]] std::vector<FolderSyncFailure> flush();
 
  private:
   bool outermost_;
@@ -34,4 +34,4 @@ class FolderSyncBatch {
 // Flushes folder now, or notes it for the batch that lives. file names what the flush is
 // for, in a failure. The errno of a failure now, or 0: a folder that cannot be opened, or a
 // file system that cannot flush a folder at all (EINVAL, ENOTSUP), is no failure.
-int syncFolderOrDefer(const std::string& folder, const std::string& file);
+[[nodiscard]] int syncFolderOrDefer(const std::string& folder, const std::string& file);

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <cerrno>
-#include <cstring>
 
 #include "console/files/file_system_calls.h"
 #include "console/text/escaped_text.h"
@@ -26,14 +26,27 @@ std::string distrustOfFile(const struct stat& info) {
   return distrustOfOwner(info);
 }
 
+namespace {
+
+std::string distrustOfWriters(const struct stat& info) {
+  if ((info.st_mode & S_IWOTH) != 0) return "others may write it";
+  if ((info.st_mode & S_IWGRP) != 0) return "its group may write it";
+  return {};
+}
+
+}  // namespace
+
 std::string distrustOfFolder(const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
   if (!S_ISDIR(info.st_mode)) return "it is no folder";
   if (const std::string owner = distrustOfOwner(info); !owner.empty()) return owner;
   // What others may put into it would be taken for the user's own.
-  if ((info.st_mode & S_IWOTH) != 0) return "others may write it";
-  if ((info.st_mode & S_IWGRP) != 0) return "its group may write it";
-  return {};
+  return distrustOfWriters(info);
+}
+
+std::string distrustOfFileToApply(const struct stat& info) {
+  if (const std::string file = distrustOfFile(info); !file.empty()) return file;
+  return distrustOfWriters(info);
 }
 
 bool mayFollowLink(uid_t linkOwner, const struct stat* target) {
@@ -50,7 +63,8 @@ std::string distrustOfPartsBelow(const std::string& base, const std::string& pat
   for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     struct stat info;
-    if (fileSystemCalls().lstat(part.c_str(), &info) != 0) return {};  // made by the program, for the user
+    // A part not there yet is made by the program, for the user alone.
+    if (fileSystemCalls().lstat(part.c_str(), &info) != 0) return {};
     if (const std::string why = distrustOfFolder(info); !why.empty()) {
       return part == path ? why : "its folder " + escapeControls(part) + ": " + why;
     }

@@ -20,6 +20,10 @@ std::string distrustOfFile(const struct stat& info);
 // The same for a folder, which neither its group nor others may write either.
 std::string distrustOfFolder(const struct stat& info);
 
+// The same for a file the program acts on by what it says (a journal it would apply):
+// neither its group nor others may write it either, or it could say anything.
+std::string distrustOfFileToApply(const struct stat& info);
+
 // Whether a symbolic link of linkOwner may be followed to a file of targetOwner (nothing
 // for a link to nowhere or a file out of reach): only a link of the user's own, or one whose
 // owner owns what it points to, as the kernel's rule for links in shared folders reasons.

@@ -11,6 +11,7 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/text/error_code.h"
 
 namespace {
@@ -51,9 +52,8 @@ bool fileHoldsBytes(const std::string& name, std::string_view bytes) {
   } catch (const ErrorCode&) {
     return false;
   }
-  if (fd < 0) return false;
-  const bool same = S_ISREG(info.st_mode) &&
-                    static_cast<std::size_t>(info.st_size) == bytes.size() && readsAs(fd, bytes);
-  fileSystemCalls().close(fd);
-  return same;
+  const OpenFile file(fd);
+  if (file.get() < 0) return false;
+  return S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == bytes.size() &&
+         readsAs(file.get(), bytes);
 }

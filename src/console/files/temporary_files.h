@@ -30,7 +30,7 @@ std::string temporaryNameFor(const std::string& name);
 // taken. The descriptor, with the name made in made; -1 with errno when it cannot, EEXIST
 // only after TemporaryTries names were all taken.
 inline constexpr int TemporaryTries = 100;
-int createTemporaryFor(int folderFd, const std::string& prefix, const std::string& name,
+[[nodiscard]] int createTemporaryFor(int folderFd, const std::string& prefix, const std::string& name,
                        mode_t mode, std::string& made);
 
 // The process number in a name of the temporary pattern, whatever its NAME, or 0 for a name

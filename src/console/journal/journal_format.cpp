@@ -225,20 +225,20 @@ std::uint32_t checksumOf(std::string_view bytes, std::uint32_t before) {
   return ~crc;
 }
 
-bool checksumFrom(int fd, std::size_t offset, std::uint32_t& sum) {
+int checksumFrom(int fd, std::size_t offset, std::uint32_t& sum) {
   char buffer[8192];
   sum = 0;
   for (std::size_t left = TailSumLimit; left > 0;) {
     const ssize_t count = fileSystemCalls().pread(fd, buffer, std::min(sizeof buffer, left),
                                                   static_cast<off_t>(offset));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) return true;
+    if (count < 0) return errno;
+    if (count == 0) return 0;
     sum = checksumOf(std::string_view(buffer, static_cast<std::size_t>(count)), sum);
     offset += static_cast<std::size_t>(count);
     left -= static_cast<std::size_t>(count);
   }
-  return true;
+  return 0;
 }
 
 SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t length,
@@ -269,20 +269,3 @@ SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t
 }
 
 bool journalWriterRuns(long writer) { return writer != ::getpid() && processRuns(writer); }
-
-std::string journalStateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/zozizavi";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/.local/state/zozizavi";
-}
-
-std::string distrustOf(const struct stat& info) {
-  if (S_ISLNK(info.st_mode)) return "it is a link";
-  if (!S_ISREG(info.st_mode)) return "it is no plain file";
-  if (info.st_uid != ::geteuid()) return "it belongs to user " + std::to_string(info.st_uid);
-  if ((info.st_mode & 022) != 0) return "others may write it";
-  return {};
-}
-

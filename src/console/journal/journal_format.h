@@ -1,5 +1,6 @@
-// What a journal of the in-place rewrite holds and where it lies: its text, its name, the
-// state folder, and whether a file found under a journal's name may be trusted.
+// What a journal of the in-place rewrite holds and where it lies: its text and its name.
+// Whether one found may be trusted is own_files' rule (distrustOfFileToApply); where one
+// lies that cannot lie beside its file, the program's state folder (file_paths).
 #pragma once
 
 #include <sys/stat.h>
@@ -69,8 +70,8 @@ std::optional<Journal> parseJournal(std::string_view text);
 std::uint32_t checksumOf(std::string_view bytes, std::uint32_t before = 0);
 
 // The CRC-32 of the open file's bytes from offset to its end or TailSumLimit bytes on,
-// whichever comes first, read a piece at a time; false with errno set when reading fails.
-bool checksumFrom(int fd, std::size_t offset, std::uint32_t& sum);
+// whichever comes first, read a piece at a time; the errno of a failing read, or 0.
+[[nodiscard]] int checksumFrom(int fd, std::size_t offset, std::uint32_t& sum);
 
 // What the file's bytes are to the journal's save: what it could have left (Untouched: the old
 // bytes; Done: the new ones; HalfDone: a mix of the two) or none of these (SavedSince).
@@ -85,10 +86,4 @@ SaveState saveStateOf(const Journal& journal, std::string_view head, std::size_t
 // it writes before it writes the next.
 bool journalWriterRuns(long writer);
 
-// $XDG_STATE_HOME/zozizavi, or ~/.local/state/zozizavi; empty without a home folder.
-std::string journalStateFolder();
 
-// Why a file found under a journal's name is not to be trusted as the user's own journal
-// (info from fstat of the opened file): "it belongs to user 1001", "it is no plain file",
-// "others may write it"; empty for the user's own plain file that only the user may write.
-std::string distrustOf(const struct stat& info);

@@ -41,6 +41,6 @@ bool mayHaveInterruptedRewrite(const std::string& name) {
   if (fileSystemCalls().readlink(name.c_str(), target, sizeof target) >= 0 || errno != EINVAL) {
     return true;
   }
-  const std::string state = journalStateFolder();
+  const std::string state = programStateFolder();
   return folderHoldsJournal(folderOf(name)) || (!state.empty() && folderHoldsJournal(state));
 }

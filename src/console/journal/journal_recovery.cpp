@@ -19,6 +19,8 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
+#include "console/files/own_files.h"
 #include "console/journal/journal_format.h"
 #include "console/journal/rewrite_journal.h"
 #include "console/text/error_code.h"
@@ -41,27 +43,6 @@ std::string pathOf(const Candidate& candidate) {
 RecoveredRewrite leftAlone(const Candidate& candidate, std::string why) {
   return RecoveredRewrite{pathOf(candidate), 0, std::move(why)};
 }
-
-// A descriptor that closes itself.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) fileSystemCalls().close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return fd_; }
-  // Closes it now; the errno of a failing close, or 0.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && fileSystemCalls().close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool sameFile(int a, int b) {
   struct stat first, second;
@@ -147,7 +128,8 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
     why = "it names no folder";
     return -1;
   }
-  const int fd = openFolder(journal.folder);
+  OpenFile folder(openFolder(journal.folder));
+  const int fd = folder.get();
   if (fd < 0) {
     why = journal.format == 1 && !candidate.inStateFolder ? "it names a file outside its folder"
                                                           : std::string();
@@ -155,11 +137,10 @@ int openTargetFolder(const Candidate& candidate, const Journal& journal, int jou
   }
   // Beside its file, a journal names a file of its own folder and of no other.
   if (!candidate.inStateFolder && !sameFile(fd, journalFolderFd)) {
-    fileSystemCalls().close(fd);
     why = "it names a file outside its folder";
     return -1;
   }
-  return fd;
+  return folder.release();
 }
 
 // What the file (info its fstat) holds to the journal's save, read through a descriptor of
@@ -185,7 +166,7 @@ std::optional<SaveState> saveStateOfFile(int folderFd, const std::string& name,
   if (!journal.old) return head == content ? SaveState::Done : SaveState::HalfDone;
   const auto length = static_cast<std::size_t>(opened.st_size);
   std::uint32_t tailSum = 0;
-  if (length > content.size() && !checksumFrom(reader.get(), content.size(), tailSum)) {
+  if (length > content.size() && checksumFrom(reader.get(), content.size(), tailSum) != 0) {
     return std::nullopt;
   }
   return saveStateOf(journal, head, length, tailSum);
@@ -209,16 +190,16 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     struct stat info;
-    if (errno == ELOOP) return leftAlone(candidate, "it is a link");
+    if (errno == ELOOP) return leftAlone(candidate, distrustOfOpenFailure(ELOOP));
     if (fileSystemCalls().lstat((candidate.folder + "/" + candidate.name).c_str(), &info) == 0) {
-      if (std::string why = distrustOf(info); !why.empty()) return leftAlone(candidate, why);
+      if (std::string why = distrustOfFileToApply(info); !why.empty()) return leftAlone(candidate, why);
     }
     return leftAlone(candidate, "it cannot be read");
   }
   struct stat info;
   if (fileSystemCalls().fstat(file.get(), &info) != 0) return std::nullopt;
   if (!seen.insert({info.st_dev, info.st_ino}).second) return std::nullopt;
-  const std::string distrust = distrustOf(info);
+  const std::string distrust = distrustOfFileToApply(info);
   if (!S_ISREG(info.st_mode)) return leftAlone(candidate, distrust);
   // Another member's journal, which may still be completed where it passes every check.
   const bool member = info.st_uid != ::geteuid() && (info.st_mode & 022) == 0;
@@ -228,7 +209,8 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   if (readAllFrom(file.get(), text, JournalSizeLimit + 1) != 0 || text.size() > JournalSizeLimit) {
     return own ? std::nullopt : std::optional(leftAlone(candidate, distrust));
   }
-  file.close();
+  // Read whole: a close that fails loses nothing of what was read.
+  static_cast<void>(file.close());
   const std::string path = candidate.folder + "/" + candidate.name;
   const std::optional<Journal> journal = parseJournal(text);
   // A hidden file of the user's own under the name, not the program's: never touched.
@@ -315,7 +297,7 @@ std::optional<RecoveredRewrite> recoverJournal(const Candidate& candidate,
   // A file that holds the new content already is not written again: a file system that
   // refuses some writes in place (FAT through FUSE) need not take them.
   if (state != SaveState::Done) {
-    if (!writeAt(target.get(), content.data(), content.size(), 0)) failure = errno;
+    failure = writeAt(target.get(), content.data(), content.size(), 0);
     if (failure == 0) failure = resizeFile(target.get(), content.size());
   }
   if (failure == 0 && fileSystemCalls().fsync(target.get()) != 0) failure = errno;
@@ -389,7 +371,7 @@ std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::
 
 std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
                                                          const FolderNameIndex& index) {
-  const std::string state = journalStateFolder();
+  const std::string state = programStateFolder();
   Candidates candidates;
   for (const std::string& name : names) candidates.addForFile(resolveFileName(name, index), state);
   for (const std::string& name : index.names) {
@@ -402,7 +384,7 @@ std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::
 }
 
 std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names) {
-  const std::string state = journalStateFolder();
+  const std::string state = programStateFolder();
   Candidates candidates;
   for (const std::string& name : names) {
     try {

@@ -15,6 +15,8 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
+#include "console/files/own_files.h"
 #include "console/files/working_folder.h"
 #include "console/journal/journal_format.h"
 #include "console/text/ending_signals.h"
@@ -34,10 +36,7 @@ int makeStateFolder(const std::string& folder) {
   }
   struct stat info;
   if (fileSystemCalls().lstat(folder.c_str(), &info) != 0) return errno;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
-    return EACCES;
-  }
-  return 0;
+  return distrustOfFolder(info).empty() ? 0 : EACCES;
 }
 
 // A descriptor of its own for reading the file open at fd (info its fstat), or fd itself
@@ -55,20 +54,21 @@ int readingDescriptor(int fd, const struct stat& info, const std::string& target
   return fd;
 }
 
-// The first length bytes of the file; false with errno set when reading fails.
-bool readHead(int fd, std::size_t length, std::string& bytes) {
+// The first length bytes of the file (fewer where it is shorter); the errno of a failing
+// read, or 0.
+int readHead(int fd, std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
   std::size_t done = 0;
   while (done < length) {
     const ssize_t count =
         fileSystemCalls().pread(fd, bytes.data() + done, length - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
+    if (count < 0) return errno;
     if (count == 0) break;  // the file is shorter than it was: what is there is all of it
     done += static_cast<std::size_t>(count);
   }
   bytes.resize(done);
-  return true;
+  return 0;
 }
 
 // What stands under the journal's name in the open folder: nothing (ENOENT), a journal of
@@ -76,14 +76,17 @@ bool readHead(int fd, std::size_t length, std::string& bytes) {
 // (EBUSY: that program is rewriting the file), or another file (EEXIST), which the
 // rewrite leaves alone.
 int clearJournalName(int folderFd, const std::string& folder, const std::string& name) {
-  const int fd = openAtRetrying(folderFd, name.c_str(),
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0);
-  if (fd < 0) return errno == ENOENT ? ENOENT : EEXIST;
-  struct stat info;
+  bool own = false;
   std::string text;
-  const bool own = fileSystemCalls().fstat(fd, &info) == 0 && distrustOf(info).empty() &&
-                   readAllFrom(fd, text, JournalSizeLimit + 1) == 0;
-  fileSystemCalls().close(fd);
+  {
+    constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    const OpenFile file(openAtRetrying(folderFd, name.c_str(), Flags, 0));
+    if (file.get() < 0) return errno == ENOENT ? ENOENT : EEXIST;
+    struct stat info;
+    own = fileSystemCalls().fstat(file.get(), &info) == 0 &&
+          distrustOfFileToApply(info).empty() &&
+          readAllFrom(file.get(), text, JournalSizeLimit + 1) == 0;
+  }
   if (!own) return EEXIST;
   const std::optional<Journal> leftover = parseJournal(text);
   if (leftover && journalWriterRuns(leftover->writer)) return EBUSY;
@@ -96,7 +99,8 @@ int clearJournalName(int folderFd, const std::string& folder, const std::string&
 // shared folder may complete it; -1 with errno when it cannot. A file of another user there
 // gives EEXIST.
 int openNewJournal(const std::string& folder, const std::string& name, mode_t mode) {
-  const int folderFd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  OpenFile held(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  const int folderFd = held.get();
   if (folderFd < 0) return -1;
   int fd = -1;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -111,7 +115,7 @@ int openNewJournal(const std::string& folder, const std::string& name, mode_t mo
     }
   }
   const int failure = errno;
-  fileSystemCalls().close(folderFd);
+  static_cast<void>(held.close());  // a folder only looked into: nothing to lose
   errno = failure;
   return fd;
 }
@@ -137,7 +141,7 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   int fd = openNewJournal(folder, journalName, info.st_mode);
   if (fd < 0 && (refusedByFolder(errno) || errno == EEXIST)) {
     const int besideFailure = errno == EEXIST ? EACCES : errno;
-    folder = journalStateFolder();
+    folder = programStateFolder();
     if (const int failure = makeStateFolder(folder); failure != 0) {
       raiseFromErrno(folder.empty() ? besideFailure : failure, FileAccess::Write, name);
     }
@@ -154,9 +158,10 @@ std::string writeJournal(const struct stat& info, const std::string& target,
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
   const std::string path = folder + "/" + journalName;
-  int failure = writeAllRetrying(fd, text);
-  if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
-  if (fileSystemCalls().close(fd) != 0 && failure == 0) failure = errno;
+  OpenFile journal(fd);
+  int failure = writeAllRetrying(journal.get(), text);
+  if (failure == 0 && fileSystemCalls().fsync(journal.get()) != 0) failure = errno;
+  if (const int closing = journal.close(); failure == 0) failure = closing;
   if (failure == 0) failure = syncFolder(folder);
   if (failure != 0) {
     fileSystemCalls().unlink(path.c_str());
@@ -187,7 +192,7 @@ bool foreignFileUnderJournalName(const std::string& target) {
   if (fileSystemCalls().stat(target.c_str(), &info) != 0) return false;
   const std::string journal = folderOf(target) + "/" + journalNameOf(info.st_dev, info.st_ino);
   struct stat standing;
-  return fileSystemCalls().lstat(journal.c_str(), &standing) == 0 && !distrustOf(standing).empty();
+  return fileSystemCalls().lstat(journal.c_str(), &standing) == 0 && !distrustOfFileToApply(standing).empty();
 }
 
 }  // namespace
@@ -202,17 +207,18 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   OldBytes old{oldSize, {}, 0};
   std::string& oldHead = old.covered;
   const int reader = readingDescriptor(fd, info, target);
-  bool read = readHead(reader, std::min(oldSize, newSize), oldHead);
-  if (read && oldSize > newSize) read = checksumFrom(reader, newSize, old.tailSum);
-  const int readFailure = errno;
+  int readFailure = readHead(reader, std::min(oldSize, newSize), oldHead);
+  if (readFailure == 0 && oldSize > newSize) {
+    readFailure = checksumFrom(reader, newSize, old.tailSum);
+  }
   if (reader != fd) fileSystemCalls().close(reader);
-  if (!read) raiseFromErrno(readFailure, FileAccess::Write, name);
+  if (readFailure != 0) raiseFromErrno(readFailure, FileAccess::Write, name);
   const std::string journal = writeJournal(info, target, name, content, old);
 
   // Puts the old bytes back; the journal goes only once they are, otherwise the next start
   // completes the new content from it.
   const auto restore = [&](int failure) {
-    if (writeAt(fd, oldHead.data(), oldHead.size(), 0) && resizeFile(fd, oldSize) == 0 &&
+    if (writeAt(fd, oldHead.data(), oldHead.size(), 0) == 0 && resizeFile(fd, oldSize) == 0 &&
         fileSystemCalls().fsync(fd) == 0) {
       fileSystemCalls().unlink(journal.c_str());
     }
@@ -230,19 +236,23 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
         fileSystemCalls().unlink(journal.c_str());
         raiseFromErrno(failure, FileAccess::Write, name);
       }
-      if (writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize))) {
+      const int ending =
+          writeAt(fd, content.data() + oldSize, newSize - oldSize, static_cast<off_t>(oldSize));
+      if (ending == 0) {
         headLength = oldSize;
-      } else if (errno != EPERM) {
-        restore(errno);
+      } else if (ending != EPERM) {
+        restore(ending);
       }
       // EPERM: a file system that refuses a write beginning at a file's end (FAT through
       // FUSE) takes the whole content in one write from the start instead; the journal
       // stands for the old bytes that write changes before the room is known.
     }
   }
-  if (!writeAt(fd, content.data(), headLength, 0)) restore(errno);
+  if (const int failure = writeAt(fd, content.data(), headLength, 0); failure != 0) {
+    restore(failure);
+  }
   if (newSize < oldSize) {
-    if (resizeFile(fd, newSize) != 0) restore(errno);
+    if (const int failure = resizeFile(fd, newSize); failure != 0) restore(failure);
     // From here on the old tail is gone: the file is the new one, and a failure keeps the
     // journal that completes it.
     if (fileSystemCalls().fsync(fd) != 0) raiseFromErrno(errno, FileAccess::Write, name);
@@ -257,7 +267,7 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
 int journalPlaceRefusal(const std::string& target) {
   const int beside = fileSystemCalls().mayWrite(folderOf(target).c_str()) == 0 ? 0 : errno;
   if (beside == 0 && !foreignFileUnderJournalName(target)) return 0;
-  const std::string folder = journalStateFolder();
+  const std::string folder = programStateFolder();
   if (folder.empty()) return beside != 0 ? beside : EACCES;
   return mayMakeFileIn(folder);
 }

@@ -31,7 +31,7 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
 
 // Why no journal could be written for the file target (an errno value), or 0 when one could:
 // found out without writing anything.
-int journalPlaceRefusal(const std::string& target);
+[[nodiscard]] int journalPlaceRefusal(const std::string& target);
 
 // One journal the start found: a rewrite it completed or failed to, or a file under a
 // journal's name it left alone.

@@ -50,7 +50,7 @@ struct NumberFileWriter::State {
   bool inPlace = false;  // the target itself is open and is rewritten at close
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
-  VersionKeeper* versions = nullptr;  // where the old bytes are kept, if anywhere
+  VersionKeeper* versions = nullptr;  // where the old bytes are kept, as it asks; set by open
   bool versionHandled = false;  // keepEarlierVersionNow ran
   std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
@@ -173,9 +173,9 @@ NumberFileWriter::NumberFileWriter(NumberFileWriter&&) noexcept = default;
 NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = default;
 NumberFileWriter::~NumberFileWriter() = default;
 
-NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper* versions) {
+NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions) {
   auto state = std::make_unique<State>();
-  state->versions = versions;
+  state->versions = &versions;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
   {
@@ -254,9 +254,7 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
 void NumberFileWriter::keepEarlierVersionNow() {
   if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
   state_->versionHandled = true;
-  if (state_->versions != nullptr) {
-    state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
-  }
+  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
 }
 
 bool NumberFileWriter::close() {

@@ -17,9 +17,9 @@ class NumberFileWriter {
  public:
   // Starts a replacement of the named file (or a new file). Error 75 when the file exists
   // without write permission or is not a plain file. The file on disk changes only at close.
-  // With versions, the bytes the file holds before are kept as an earlier version as
-  // versions asks; without, none are kept.
-  static NumberFileWriter open(const std::string& name, VersionKeeper* versions = nullptr);
+  // The bytes the file holds before are kept as an earlier version as versions asks
+  // (keepingNoVersions() keeps none).
+  static NumberFileWriter open(const std::string& name, VersionKeeper& versions);
   // Starts a file that is made new and never takes the place of another, as a new
   // workspace's: nothing is on disk until close, which makes it as createNewFile does
   // (one hidden file, then its name, and only where no file of the name is there).

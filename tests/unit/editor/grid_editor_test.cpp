@@ -13,6 +13,7 @@
 #include "console/terminal/console.h"
 #include "console/terminal/key_panel.h"
 #include "session/session.h"
+#include "support/no_versions.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
 
@@ -305,7 +306,7 @@ struct GridOutcome {
 GridOutcome pressInTheGrid(const KeyText* key) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, noVersionsKept()};
   session.workspace.robotCount = 1;
   terminal.type("1\r" "1\r" "3");
   if (key != nullptr) terminal.press(*key);

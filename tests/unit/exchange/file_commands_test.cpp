@@ -11,6 +11,7 @@
 #include "console/terminal/console.h"
 #include "console/text/error_code.h"
 #include "session/session.h"
+#include "support/no_versions.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
@@ -84,7 +85,7 @@ TEST_F(FileCommands, saveWritesTheRecordAsTheWorkspaceFileHoldsIt) {
 
 TEST_F(FileCommands, savedFileIsIdenticalToTheWorkspaceFile) {
   run(saveRobotProgram, "1\rONE\r");
-  saveWorkspace(session.workspace);
+  saveWorkspace(session.workspace, noVersionsKept());
   EXPECT_EQ(folder.read("ONE.ZRV"), folder.read(workspaceFileName(1)));
 }
 

@@ -11,6 +11,7 @@
 #include "scripted_session.h"
 #include "scripted_terminal.h"
 #include "session/session.h"
+#include "support/no_versions.h"
 #include "workspace/hardware_limits.h"
 
 namespace {
@@ -246,7 +247,7 @@ struct HardwareOutcome {
 HardwareOutcome pressOnTheHardware(const KeyText* key) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, noVersionsKept()};
   session.workspace.robotCount = 1;
   session.workspace.robot(1).hardware = with(3, 3, 10, 10, 100);
   terminal.type("1\r");

@@ -11,6 +11,7 @@
 #include "menu/main_menu.h"
 #include "program_bytes.h"
 #include "scripted_terminal.h"
+#include "support/no_versions.h"
 #include "temp_folder.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_P(CtrlCAtKeyWait, IsAKeyAndTheSessionGoesOnToASavingQuit) {
   terminal.type(c.keys).type("13\r");
 
   RunOutcome outcome;
-  ASSERT_NO_THROW(outcome = startUp(console));
+  ASSERT_NO_THROW(outcome = startUp(console, noVersionsKept()));
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(terminal.keysLeft(), 0U);
   const std::vector<std::string> values = recordValues(folder.read("ZARVDAT1.DAT"));
@@ -90,7 +91,7 @@ TEST(CtrlCInAnEntry, InsideTheGridEditorStillBreaksOffWithoutSaving) {
   folder.write("ZRVMAX.DAT", "1\r\n");
   folder.write("ZARVDAT1.DAT", robotFile("4"));
   terminal.type("4\r1\r1\r 7\r6 \x03").later().type("k");
-  EXPECT_THROW(startUp(console), ProgramBreak);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ProgramBreak);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robotFile("4"));
 }
 

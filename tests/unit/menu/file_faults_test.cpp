@@ -27,8 +27,9 @@
 #include "console/text/error_code.h"
 #include "exchange/file_commands.h"
 #include "session/session.h"
-#include "support/error_of.h"
 #include "support/counted_calls.h"
+#include "support/error_of.h"
+#include "support/no_versions.h"
 #include "support/program_bytes.h"
 #include "support/scripted_session.h"
 #include "support/scripted_terminal.h"
@@ -89,7 +90,7 @@ std::string oldContentOf(std::size_t index) {
   return index % 2 == 0 ? std::string("1,2,3") : std::string(9000, '5') + "\r\n";
 }
 
-void quit(Session& session, ScriptedTerminal&) { saveWorkspace(session.workspace); }
+void quit(Session& session, ScriptedTerminal&) { saveWorkspace(session.workspace, noVersionsKept()); }
 void save(Session& session, ScriptedTerminal& terminal) {
   terminal.type("2\rKEEP\r");
   saveRobotProgram(session);

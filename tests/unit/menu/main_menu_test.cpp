@@ -21,6 +21,7 @@
 #include "program_bytes.h"
 #include "scripted_terminal.h"
 #include "support/file_system_calls_override.h"
+#include "support/no_versions.h"
 #include "temp_folder.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct MainMenu : ::testing::Test {
 
 TEST_F(MainMenu, ShowsTheFourteenLinesAndTheChoicePromptInGrey) {
   makeWorkspace(1);
-  EXPECT_THROW(startUp(console), ScriptExhausted);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
   EXPECT_EQ(console.screen().cell(2, 3).color, 7);
   EXPECT_EQ(row(16), "");
@@ -60,7 +61,7 @@ TEST_F(MainMenu, RefusedChoicesRedrawTheMenuWithoutAMessage) {
     terminal.type(answer).type("\r");
   }
   terminal.type("abc\r");
-  EXPECT_THROW(startUp(console), ScriptExhausted);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
   // The last refusal is text, which the entry itself answers with "Redo from start".
   expectMenuWithPrompt("CHOICE? abc");
   EXPECT_EQ(row(17), "Redo from start");
@@ -73,7 +74,7 @@ TEST_F(MainMenu, RefusedChoicesRedrawTheMenuWithoutAMessage) {
 TEST_F(MainMenu, QuitWritesTheChangedRobotsAndEndsWithStatus0) {
   makeWorkspace(2);
   terminal.type("1\r2\r13\r");
-  const RunOutcome outcome = startUp(console);
+  const RunOutcome outcome = startUp(console, noVersionsKept());
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.message, "");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");
@@ -103,17 +104,17 @@ TEST_F(MainMenu, EachWholeRobotCommandIsOneStepTheGridUndoes) {
     folder.write("NAME.ZRV", robotFile("5"));
     folder.write("NAME.MOX", bareProgramBytes(DefaultProgram));
     terminal.type(command.keys).type("4\r1\r1\r" "U");
-    EXPECT_THROW(startUp(console), ScriptExhausted);
+    EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
     EXPECT_EQ(row(23), command.undone);
 
     terminal.type(command.keys).type("4\r1\r1\r" "UUQ" "13\r");
-    EXPECT_EQ(startUp(console).exitStatus, 0);
+    EXPECT_EQ(startUp(console, noVersionsKept()).exitStatus, 0);
     EXPECT_EQ(folder.read("ZARVDAT1.DAT"), robot);
   }
 }
 
 TEST_F(MainMenu, AMissingMaxFileEndsThroughTheTrapWithStatus1) {
-  const RunOutcome outcome = startUp(console);
+  const RunOutcome outcome = startUp(console, noVersionsKept());
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(1), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 53 ");
@@ -130,7 +131,7 @@ TEST_F(MainMenu, AShortWorkspaceFileEndsThroughTheTrapWithCode62) {
   makeWorkspace(2);
   folder.write("ZARVDAT2.DAT", "1\r\n2\r\n");
   terminal.type("x");  // cuts the pause short
-  const RunOutcome outcome = startUp(console);
+  const RunOutcome outcome = startUp(console, noVersionsKept());
   EXPECT_EQ(console.screen().rowText(2).substr(0, 15), "ERROR CODE: 62 ");
   EXPECT_EQ(row(3), "INPUT PAST END OF FILE: ZARVDAT2.DAT");
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -141,7 +142,7 @@ TEST_F(MainMenu, ARobotCountOutsideOneToSixIsRefusedBeforeAnythingShows) {
   for (const char* count : {"7", "0", "-3"}) {
     makeWorkspace(1);
     folder.write("ZRVMAX.DAT", std::string(count) + "\r\n");
-    const RunOutcome outcome = startUp(console);
+    const RunOutcome outcome = startUp(console, noVersionsKept());
     EXPECT_EQ(outcome.exitStatus, 1) << count;
     EXPECT_NE(outcome.message.find("ZRVMAX.DAT"), std::string::npos);
     EXPECT_NE(outcome.message.find(std::string(count)), std::string::npos);
@@ -164,7 +165,7 @@ TEST_F(MainMenu, AFailedQuitSavesTheOthersAndAsksWhetherToLeave) {
   makeWorkspace(3);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
   terminal.type(changeRobots(3)).type("13\r");
-  EXPECT_THROW(startUp(console), ScriptExhausted);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(row(16), "AN ERROR OCCURRED.");
   EXPECT_EQ(console.screen().rowText(17).substr(0, 15), "ERROR CODE: 75 ");
@@ -199,7 +200,7 @@ TEST_F(MainMenu, ASecondQuitNamesOnlyTheFilesStillNotSaved) {
     seam.calls().rename = renameFailingOnRobot1Again;
     renamesOfRobot1 = 0;
     terminal.type(changeRobots(2)).type("13\rn").type("13\ry");
-    outcome = startUp(console);
+    outcome = startUp(console, noVersionsKept());
   }
   EXPECT_EQ(renamesOfRobot1, 1) << "the second quit rewrote a file that holds its robot";
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -214,7 +215,7 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
     makeWorkspace(2);
     ASSERT_EQ(chmod("ZARVDAT1.DAT", 0444), 0);
     terminal.type(changeRobots(2)).type("13\r").type(key);
-    const RunOutcome outcome = startUp(console);
+    const RunOutcome outcome = startUp(console, noVersionsKept());
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.message,
               "quit without saving; not saved: ZARVDAT1.DAT (error 75, path/file access error)");
@@ -224,7 +225,7 @@ TEST_F(MainMenu, AtTheQuitQuestionYLeavesWithStatus1AndAnyOtherKeyGoesBack) {
   makeWorkspace(2);
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
   terminal.type(changeRobots(2)).type("13\rn");
-  EXPECT_THROW(startUp(console), ScriptExhausted);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
   expectMenuWithPrompt("CHOICE? ");
   EXPECT_EQ(row(25), "READ-ONLY: CHANGES TO ZARVDAT2.DAT CANNOT BE SAVED (PATH/FILE ACCESS ERROR)");
 }
@@ -247,7 +248,7 @@ TEST_F(MainMenu, AnUnchangedReadOnlyWorkspaceQuitsWithoutAQuestion) {
       ASSERT_EQ(chmod(name, 0444), 0);
     }
     terminal.type(c.keys);
-    const RunOutcome outcome = startUp(console);
+    const RunOutcome outcome = startUp(console, noVersionsKept());
     EXPECT_EQ(outcome.exitStatus, c.status);
     EXPECT_EQ(row(25), notice);
     if (c.status == 0) {
@@ -292,7 +293,7 @@ TEST_F(MainMenu, AnAllocationFailureIsError7AndTheSessionGoesOn) {
         if ((flags & O_CREAT) != 0 || path[0] == 'X') throw std::bad_alloc();
         return systemFileCalls().open(path, flags, mode);
       };
-      EXPECT_THROW(startUp(console), ScriptExhausted);
+      EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
     }
     if (c.backAtTheMenu) {
       expectMenuWithPrompt("CHOICE? ");
@@ -319,7 +320,7 @@ TEST_F(MainMenu, ARewriteCutShortIsCompletedAtStartAndNamedOnRow25) {
         }
         return systemFileCalls().unlink(path);
       };
-      NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+      NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
       for (int i = 0; i < 149; ++i) writer.writeLine({5});
       writer.close();
       ::_exit(0);
@@ -328,7 +329,7 @@ TEST_F(MainMenu, ARewriteCutShortIsCompletedAtStartAndNamedOnRow25) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     terminal.type(keys);
-    EXPECT_THROW(startUp(console), ScriptExhausted);
+    EXPECT_THROW(startUp(console, noVersionsKept()), ScriptExhausted);
     EXPECT_EQ(row(25), std::string(keys).empty()
                            ? "ZARVDAT1.DAT: THE SAVE THAT WAS CUT SHORT HAS BEEN COMPLETED"
                            : "");
@@ -342,7 +343,7 @@ TEST_F(MainMenu, ARewriteCutShortIsCompletedAtStartAndNamedOnRow25) {
 TEST_F(MainMenu, CtrlCAtTheChoicePromptBreaksOffWithoutSaving) {
   makeWorkspace(1);
   terminal.type("1\x03").later().type("k");
-  EXPECT_THROW(startUp(console), ProgramBreak);
+  EXPECT_THROW(startUp(console, noVersionsKept()), ProgramBreak);
   EXPECT_EQ(row(16), "*Break*");
   EXPECT_EQ(row(17), "Hit any key to return to system");
   EXPECT_EQ(folder.read("ZARVDAT1.DAT").substr(0, 7), "4,4,4\r\n");

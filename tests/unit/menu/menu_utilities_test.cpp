@@ -71,7 +71,7 @@ TEST_F(Randomize, LaterRandomizesContinueTheSequenceAndRepeatInANewRun) {
 
   ScriptedTerminal otherTerminal;
   Console otherConsole(otherTerminal);
-  Session newRun{otherConsole, session.workspace, {}};
+  Session newRun{otherConsole, session.workspace, {}, noVersionsKept()};
   otherTerminal.type("3\r2\r");
   randomizeProgram(newRun);
   randomizeProgram(newRun);

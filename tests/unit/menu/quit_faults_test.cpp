@@ -65,7 +65,7 @@ struct QuitFaults : ::testing::Test {
     const CountedCalls seam;
     callFaultPlan() = {.failAt = failAt, .fromThenOn = fromThenOn, .injected = EIO};
     try {
-      return startUp(console, &versions);
+      return startUp(console, versions);
     } catch (const ScriptExhausted&) {
       return RunOutcome{-1, {}};
     }

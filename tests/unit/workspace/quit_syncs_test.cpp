@@ -73,7 +73,7 @@ struct QuitSyncs : ::testing::Test {
   QuitSyncs() {
     workspace.robotCount = 6;
     for (int n = 1; n <= 6; ++n) workspace.robot(n) = Robot{DefaultProgram, StandardHardware};
-    EXPECT_TRUE(saveEveryWorkspaceFile(workspace, &versions).empty());
+    EXPECT_TRUE(saveEveryWorkspaceFile(workspace, versions).empty());
   }
 
   void changeEveryRobot(std::int16_t armor) {
@@ -96,7 +96,7 @@ TEST_F(QuitSyncs, SixChangedRobotsFlushEachFileOnceAndEachFolderOnceAfterItsRena
     SCOPED_TRACE(quit.label);
     changeEveryRobot(armor += 10);
     RecordingCalls calls;
-    EXPECT_TRUE(saveEveryWorkspaceFile(workspace, &versions).empty());
+    EXPECT_TRUE(saveEveryWorkspaceFile(workspace, versions).empty());
     EXPECT_EQ(countOf("fsync ./.ZARVDAT"), 6u) << "each new file";
     EXPECT_EQ(countOf("fsync .zozizavi-history/."), 6u) << "each version";
     EXPECT_EQ(countOf("fsync"), 12u + quit.folderFlushes);
@@ -133,7 +133,7 @@ TEST_F(QuitSyncs, AWorkspaceFolderThatCannotBeFlushedFailsTheQuit) {
     }
     return systemFileCalls().fsync(fd);
   };
-  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, &versions);
+  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, versions);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures.front().failure.code(), error::DeviceIoError);
   // The flush was to make every rename last: it counts against all six robots.

@@ -14,6 +14,7 @@
 #include "console/saving/number_file_writer.h"
 #include "console/text/error_code.h"
 #include "error_of.h"
+#include "support/no_versions.h"
 #include "temp_folder.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_count.h"
@@ -44,7 +45,7 @@ TEST(RobotRecord, TheDefaultRobotIsWrittenAs149LinesColumnByColumnThenTheHardwar
   RobotWorkspace workspace;
   workspace.robotCount = 1;
   workspace.robot(1) = Robot{DefaultProgram, StandardHardware};
-  saveWorkspace(workspace);
+  saveWorkspace(workspace, noVersionsKept());
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), defaultRobotFile());
 }
 
@@ -55,7 +56,7 @@ TEST(RobotRecord, ReadingBackGivesTheSameRobotAndTheSameBytes) {
   robot.program.at(16, 9) = -32768;
   robot.program.at(4, 5) = 1000;
   {
-    NumberFileWriter writer = NumberFileWriter::open("R.ZRV");
+    NumberFileWriter writer = NumberFileWriter::open("R.ZRV", noVersionsKept());
     writeRobotRecord(writer, robot);
     writer.close();
   }
@@ -103,12 +104,12 @@ TEST(Workspace, OnlyRobotsUpToTheCountAreReadAndWrittenWhateverTheLayout) {
   EXPECT_EQ(workspace.robot(1).hardware.armor, 5);
   EXPECT_EQ(workspace.robot(2).hardware.armor, 7);
   // Unchanged, each file stays in its layout; changed, it is written in the record's form.
-  saveWorkspace(workspace);
+  saveWorkspace(workspace, noVersionsKept());
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), several);
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), linefeeds);
   workspace.robot(1).hardware.armor = 6;
   workspace.robot(2).hardware.armor = 8;
-  saveWorkspace(workspace);
+  saveWorkspace(workspace, noVersionsKept());
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("5", 148) + "6\r\n");
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), repeatLine("7", 148) + "8\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT"), "not a robot");
@@ -139,7 +140,7 @@ TEST(Workspace, AFailedSaveWritesEveryOtherFileAndRaisesTheFirstFailure) {
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
   RobotWorkspace workspace;
   workspace.robotCount = 3;
-  EXPECT_EQ(errorOf([&] { saveWorkspace(workspace); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([&] { saveWorkspace(workspace, noVersionsKept()); }), error::PathFileAccessError);
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), repeatLine("0", 149));
   EXPECT_EQ(folder.read("ZARVDAT2.DAT"), "old\r\n");
   EXPECT_EQ(folder.read("ZARVDAT3.DAT"), repeatLine("0", 149));
@@ -194,7 +195,7 @@ TEST(Workspace, AQuitWritesOnlyChangedRobotsWhoseBytesWouldChangeOnDiskNow) {
     before.push_back(inodeOf(workspaceFileName(n)));
     bytesBefore.push_back(folder.read(workspaceFileName(n)));
   }
-  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace, noVersionsKept()).empty());
   for (int n = 1; n <= workspace.robotCount; ++n) {
     const Case& c = cases[n - 1];
     const auto i = static_cast<std::size_t>(n - 1);
@@ -205,7 +206,7 @@ TEST(Workspace, AQuitWritesOnlyChangedRobotsWhoseBytesWouldChangeOnDiskNow) {
   }
   // A file gone since the start is made again, with the robot as it stands.
   std::filesystem::remove(workspaceFileName(3));
-  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace, noVersionsKept()).empty());
   EXPECT_EQ(folder.read(workspaceFileName(3)), robotRecordText(workspace.robot(3)));
 }
 
@@ -218,11 +219,11 @@ TEST(Workspace, AReadOnlyFileThatHoldsItsRobotIsNoFailure) {
   ASSERT_EQ(chmod("ZARVDAT2.DAT", 0444), 0);
   RobotWorkspace workspace;
   workspace.robotCount = 2;
-  EXPECT_TRUE(saveEveryWorkspaceFile(workspace).empty());
+  EXPECT_TRUE(saveEveryWorkspaceFile(workspace, noVersionsKept()).empty());
   EXPECT_TRUE(workspaceFileIsCurrent(workspace, 1));
   workspace.robot(2).program.at(1, 1) = 3;
   EXPECT_FALSE(workspaceFileIsCurrent(workspace, 2));
-  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace);
+  const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, noVersionsKept());
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures.front().failure.code(), error::PathFileAccessError);
   EXPECT_EQ(failures.front().failure.file(), "ZARVDAT2.DAT");

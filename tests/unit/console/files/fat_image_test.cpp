@@ -24,6 +24,7 @@
 #include "console/files/file_system_calls.h"
 #include "console/journal/rewrite_journal.h"
 #include "console/saving/number_file_writer.h"
+#include "support/no_versions.h"
 #include "support/plain_files.h"
 #include "support/state_folder.h"
 
@@ -188,7 +189,7 @@ TEST_F(FatImage, AnOrdinaryUsersRobotThatGrowsIsSaved) {
     if (::setresgid(62000, 62000, 62000) != 0 || ::setresuid(62000, 62000, 62000) != 0) ::_exit(2);
     ::setenv("XDG_STATE_HOME", "/nonexistent", 1);
     try {
-      NumberFileWriter writer = NumberFileWriter::open("ROBOT.DAT");
+      NumberFileWriter writer = NumberFileWriter::open("ROBOT.DAT", noVersionsKept());
       writer.writeBytes(record(3));
       writer.close();
     } catch (...) {

@@ -15,6 +15,7 @@
 #include "support/error_of.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"
+#include "support/no_versions.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(ResolveFileName, ReaderAndWriterUseTheFileOfAnyCase) {
   EXPECT_EQ(reader.readInteger(), 4);
   reader.close();
 
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
   writer.writeLine({7});
   writer.close();
   EXPECT_EQ(folderNames(), std::vector<std::string>{"zarvdat1.dat"});
@@ -83,7 +84,7 @@ TEST(FolderScanFailure, RaisesItsErrorAndWritesNothing) {
     FileSystemCallsOverride seam;
     failure = c.errnoValue;
     c.install(seam.calls());
-    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT"); }), c.expected);
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept()); }), c.expected);
     EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.expected);
     // The exact name needs no scan.
     EXPECT_EQ(errorOf([] { NumberFileReader::open("zarvdat1.dat"); }), 0);

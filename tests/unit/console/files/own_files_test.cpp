@@ -64,6 +64,44 @@ TEST(OwnFiles, OnlyTheUsersOwnStaleTemporariesAreRemoved) {
   EXPECT_EQ(linesToTell(leftAlone).size(), expected.size());
 }
 
+// The one rule of trust, by what fstat says: a plain file of the user's; a folder and a file
+// the program would apply (a journal) that neither its group nor others may write either.
+TEST(OwnFiles, EachKindOfFileIsTrustedByItsOneRule) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool own;
+    const char* file;
+    const char* folder;
+    const char* toApply;
+  };
+  const Case cases[] = {
+      {"a plain file only the user writes", S_IFREG | 0600, true, "", "it is no folder", ""},
+      {"a plain file the group writes", S_IFREG | 0660, true, "", "it is no folder",
+       "its group may write it"},
+      {"a plain file others write", S_IFREG | 0606, true, "", "it is no folder",
+       "others may write it"},
+      {"another user's plain file", S_IFREG | 0600, false, "it belongs to user 63002",
+       "it is no folder", "it belongs to user 63002"},
+      {"a symbolic link", S_IFLNK | 0777, true, "it is a symbolic link", "it is a symbolic link",
+       "it is a symbolic link"},
+      {"a pipe", S_IFIFO | 0600, true, "it is no plain file", "it is no folder",
+       "it is no plain file"},
+      {"a folder only the user writes", S_IFDIR | 0700, true, "it is no plain file", "",
+       "it is no plain file"},
+      {"a folder the group writes", S_IFDIR | 0770, true, "it is no plain file",
+       "its group may write it", "it is no plain file"},
+  };
+  for (const Case& c : cases) {
+    struct stat info {};
+    info.st_mode = c.mode;
+    info.st_uid = c.own ? ::geteuid() : 63002;
+    EXPECT_EQ(distrustOfFile(info), c.file) << c.what;
+    EXPECT_EQ(distrustOfFolder(info), c.folder) << c.what;
+    EXPECT_EQ(distrustOfFileToApply(info), c.toApply) << c.what;
+  }
+}
+
 // Each line is told once in the order met, and a flood of one reason is summed up in one line
 // with its count; 100,000 lines of a planted folder take no longer than a blink.
 TEST(OwnFiles, EachLineIsToldOnceAndAFloodIsSummedUp) {

@@ -16,9 +16,10 @@
 #include "console/files/file_system_calls.h"
 #include "console/saving/number_file_writer.h"
 #include "console/text/error_code.h"
-#include "support/file_system_calls_override.h"
 #include "support/ended_process.h"
+#include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"
+#include "support/no_versions.h"
 #include "support/temp_folder.h"
 #include "support/written_files.h"
 
@@ -33,7 +34,7 @@ TEST(Temporary, IsReadableByItsOwnerOnlyUntilItTakesItsPlace) {
   const mode_t previousMask = ::umask(0);
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
     SCOPED_TRACE(name);
-    NumberFileWriter writer = NumberFileWriter::open(name);
+    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept());
     writer.writeLine({2});
     std::vector<std::string> temporaries;
     for (const std::string& entry : folderNames()) {
@@ -60,7 +61,7 @@ TEST(Temporary, NamesCannotBeGuessedAndATakenOneIsNamedAsTheCause) {
     folder.write(".OLD.DAT." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp", "x");
   }
   {
-    NumberFileWriter writer = NumberFileWriter::open("OLD.DAT");
+    NumberFileWriter writer = NumberFileWriter::open("OLD.DAT", noVersionsKept());
     writer.writeLine({2});
     writer.close();
   }
@@ -76,7 +77,7 @@ TEST(Temporary, NamesCannotBeGuessedAndATakenOneIsNamedAsTheCause) {
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
     SCOPED_TRACE(name);
     try {
-      NumberFileWriter writer = NumberFileWriter::open(name);
+      NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept());
       writer.writeLine({3});
       writer.close();
       ADD_FAILURE() << "saved without a temporary";

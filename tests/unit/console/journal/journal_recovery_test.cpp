@@ -26,6 +26,7 @@
 #include "console/saving/write_way.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
+#include "support/no_versions.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 
@@ -103,7 +104,7 @@ TEST(UntrustedJournals, AreLeftAloneAndNamedAndNoByteOfTheUsersFilesChanges) {
          folder.write("../elsewhere", journalFor("ZARVDAT1.DAT", "ZARVDAT1.DAT", endedProcess()));
          fs::create_symlink("../elsewhere", journal);
        },
-       "it is a link", false},
+       "it is a symbolic link", false},
       {"a FIFO", false,
        [](const TempFolder&, const std::string& journal) {
          ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
@@ -197,7 +198,7 @@ TEST(UntrustedJournals, AFileOfAnotherUserUnderTheJournalsNameNeverBlocksASave) 
     ::setenv("XDG_STATE_HOME", state.journals().parent_path().c_str(), 1);
     if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
   }
-  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV");
+  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept());
   writer.writeLine({61});
   writer.writeLine({17});
   EXPECT_TRUE(writer.close());
@@ -349,7 +350,7 @@ TEST(DeepFolders, NoRewriteInPlaceWhoseJournalCouldNotBeFoundAgain) {
   write(journal.c_str(), "the other's own file");
   handTo(journal, OtherUser);
   try {
-    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT");
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
     writer.writeBytes(newBytes);
     writer.close();
     ADD_FAILURE() << "rewritten in place";

@@ -18,6 +18,7 @@
 #include "support/ended_process.h"
 #include "support/file_system_calls_override.h"
 #include "support/folder_facts.h"
+#include "support/no_versions.h"
 #include "support/state_folder.h"
 #include "support/temp_folder.h"
 
@@ -157,7 +158,7 @@ TEST(EndingSignals, AreHeldBackUntilTheRewriteIsDone) {
       ::kill(::getpid(), SIGTERM);
       return systemFileCalls().pwrite(fd, data, size, offset);
     };
-    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV");
+    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept());
     writer.writeLine({61});
     writer.writeLine({17});
     writer.close();
