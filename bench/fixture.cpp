@@ -105,6 +105,8 @@ Fixture makeFixture() {
   std::filesystem::copy(fixture.folder, fixture.secondFolder);
   fixture.thirdFolder = fixture.root / "third";
   std::filesystem::copy(fixture.folder, fixture.thirdFolder);
+  fixture.fourthFolder = fixture.root / "fourth";
+  std::filesystem::copy(fixture.folder, fixture.fourthFolder);
   return fixture;
 }
 

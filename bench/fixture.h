@@ -15,6 +15,7 @@ struct Fixture {
   // The same files again, for a second editor at the same time: an editor locks its folder.
   std::filesystem::path secondFolder;
   std::filesystem::path thirdFolder;
+  std::filesystem::path fourthFolder;
   RobotProgram program;
   HardwareSettings hardware;
 };

@@ -195,6 +195,7 @@ struct Run {
   Figures referenceWithRuntime;
   Figures editorWithKeyPanel;
   Figures editorOnXterm;
+  Figures editorOnVt100;
 };
 
 Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
@@ -209,8 +210,8 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
   // The editor with its key panel makes the same grid moves in turn with the others.
   constexpr Subject Moving[] = {Subject::Editor, Subject::Reference,
                                 Subject::ReferenceWithRuntime, Subject::EditorWithKeyPanel,
-                                Subject::EditorOnXterm};
-  constexpr int MovingCount = 5;
+                                Subject::EditorOnXterm, Subject::EditorOnVt100};
+  constexpr int MovingCount = 6;
   std::vector<Subject> order;
   for (int k = 0; k < MovingCount; ++k) order.push_back(Moving[(k + index) % MovingCount]);
   const std::vector<SessionFigures> sessions = runSessions(order, fixture, workload);
@@ -220,7 +221,7 @@ Run runOnce(const Fixture& fixture, const Workload& workload, int index) {
   }
   return Run{summarize(bySubject[0], starts[0]), summarize(bySubject[1], starts[1]),
              summarize(bySubject[2], starts[2]), summarize(bySubject[3], {}),
-             summarize(bySubject[4], {})};
+             summarize(bySubject[4], {}), summarize(bySubject[5], {})};
 }
 
 std::string cpuModel() {
@@ -304,6 +305,10 @@ void printMinimumReport(const std::vector<Run>& runs) {
                       rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
                             &Run::editorOnXterm, &Run::editorOnXterm),
                       "<= 1.25", 1.25);
+  printAgainstMinimum("grid move, vt100",
+                      rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
+                            &Run::editorOnVt100, &Run::editorOnVt100),
+                      "<= 1.1", 1.1);
   printAgainstMinimum("grid move, xterm-256color",
                       rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes, &Run::editor,
                             &Run::editor),

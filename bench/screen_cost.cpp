@@ -31,16 +31,19 @@ int sentColor(const e2e::Cell& cell) {
 
 // The shortest SGR sequence from pen to look: either the changed parts alone, or a reset
 // (an empty first parameter) followed by the look's colour, the black background (the
-// terminal's own colours need not be grey on black) and its attributes.
-int attributeCost(const e2e::Cell& pen, const e2e::Cell& look) {
+// terminal's own colours need not be grey on black) and its attributes; on a terminal
+// without colours, the attributes alone.
+int attributeCost(const e2e::Cell& pen, const e2e::Cell& look, bool colors) {
   if (pen.color == look.color && pen.blink == look.blink && pen.bold == look.bold) return 0;
   std::vector<int> changed;
   if (sentColor(pen) != sentColor(look)) changed.push_back(colorParameterLength(sentColor(look)));
   if (pen.blink != look.blink) changed.push_back(look.blink ? 1 : 2);
   if (pen.bold != look.bold) changed.push_back(look.bold ? 1 : 2);
   std::vector<int> fromReset;
-  fromReset.push_back(colorParameterLength(sentColor(look)));
-  fromReset.push_back(2);  // 40, black
+  if (colors) {
+    fromReset.push_back(colorParameterLength(sentColor(look)));
+    fromReset.push_back(2);  // 40, black
+  }
   if (look.blink) fromReset.push_back(1);
   if (look.bold) fromReset.push_back(1);
   auto sequenceCost = [](const std::vector<int>& parameters) {
@@ -126,7 +129,7 @@ int runBytes(const ScreenSnapshot& after, const Run& run) {
   int bytes = 0;
   for (int column = run.first; column <= run.last; ++column) {
     const e2e::Cell& cell = after.at(run.row, column);
-    if (column > run.first) bytes += attributeCost(after.at(run.row, column - 1), cell);
+    if (column > run.first) bytes += attributeCost(after.at(run.row, column - 1), cell, after.colors);
     bytes += characterBytes(cell);
   }
   return bytes;
@@ -136,7 +139,7 @@ int runBytes(const ScreenSnapshot& after, const Run& run) {
 int entryCost(e2e::CursorPosition cursor, const e2e::Cell& pen, const ScreenSnapshot& after,
               const Run& run) {
   return cursorMotion(cursor, {run.row, run.first}) +
-         attributeCost(pen, after.at(run.row, run.first));
+         attributeCost(pen, after.at(run.row, run.first), after.colors);
 }
 
 // Past the last column the cursor waits on it; an erase leaves it in place.
@@ -210,7 +213,7 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
         const Run joined{row, last.last, column};
         const int over = runBytes(after, joined) - characterBytes(after.at(row, last.last)) -
                          characterBytes(after.at(row, column)) -
-                         attributeCost(after.at(row, last.last), after.at(row, column));
+                         attributeCost(after.at(row, last.last), after.at(row, column), after.colors);
         if (over <= skip) {
           last.last = column;
           continue;

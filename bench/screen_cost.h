@@ -15,6 +15,8 @@ struct ScreenSnapshot {
   e2e::CursorPosition cursor;
   bool cursorVisible = false;
   e2e::Cell pen;
+  // Whether the terminal has colours: without them a reset sets no colour again.
+  bool colors = true;
 
   const e2e::Cell& at(int row, int column) const {
     return cells[static_cast<std::size_t>((row - 1) * columns + column - 1)];

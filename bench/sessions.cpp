@@ -35,12 +35,13 @@ double millisecondsSince(Clock::time_point start) {
 
 bool isEditor(Subject subject) {
   return subject == Subject::Editor || subject == Subject::EditorWithKeyPanel ||
-         subject == Subject::EditorOnXterm;
+         subject == Subject::EditorOnXterm || subject == Subject::EditorOnVt100;
 }
 
 // Grid moves only: the editor in another window or under another terminal type.
 bool movesOnly(Subject subject) {
-  return subject == Subject::EditorWithKeyPanel || subject == Subject::EditorOnXterm;
+  return subject == Subject::EditorWithKeyPanel || subject == Subject::EditorOnXterm ||
+         subject == Subject::EditorOnVt100;
 }
 
 std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixture) {
@@ -48,11 +49,18 @@ std::unique_ptr<EditorProcess> startProgram(Subject subject, const Fixture& fixt
       subject == Subject::EditorWithKeyPanel ? KeyPanelWindow : e2e::WindowSize{};
   const bool second = subject == Subject::EditorWithKeyPanel;
   const bool third = subject == Subject::EditorOnXterm;
-  const std::filesystem::path& folder =
-      second ? fixture.secondFolder : third ? fixture.thirdFolder : fixture.folder;
-  const std::string log = second ? "second-stderr.txt" : third ? "third-stderr.txt" : "stderr.txt";
-  const e2e::Environment environment =
-      third ? e2e::Environment{"TERM=xterm"} : e2e::Environment{"TERM=xterm-256color"};
+  const bool fourth = subject == Subject::EditorOnVt100;
+  const std::filesystem::path& folder = second  ? fixture.secondFolder
+                                        : third ? fixture.thirdFolder
+                                        : fourth ? fixture.fourthFolder
+                                                 : fixture.folder;
+  const std::string log = second  ? "second-stderr.txt"
+                          : third ? "third-stderr.txt"
+                          : fourth ? "fourth-stderr.txt"
+                                   : "stderr.txt";
+  const e2e::Environment environment = third    ? e2e::Environment{"TERM=xterm"}
+                                       : fourth ? e2e::Environment{"TERM=vt100"}
+                                                : e2e::Environment{"TERM=xterm-256color"};
   return std::make_unique<EditorProcess>(subjectBinary(subject), std::vector<std::string>{},
                                          folder, fixture.root / log, environment, size);
 }
@@ -169,9 +177,10 @@ void typeAnswer(EditorProcess& program, const std::string& answer, int row,
           "\"" + nextPrompt + "\" on row " + std::to_string(row));
 }
 
+// Blinking yellow; on a terminal without colours blinking and bold (bright).
 bool cursorCellOn(const EditorProcess& program, int x, int y) {
   const Cell cell = program.cell(gridRow(y), gridDigitColumn(x));
-  return cell.blink && cell.color == terminalColor(14);
+  return cell.blink && (cell.color == terminalColor(14) || cell.color == terminalColor(15));
 }
 
 bool plainCellOn(const EditorProcess& program, int x, int y) {
@@ -217,6 +226,7 @@ std::vector<Move> zigzag(int count, bool horizontal, int& x, int& y) {
 KeyRecord recordKey(const EditorProcess& program, std::uint64_t bytesBefore,
                     const Settled& settled, ScreenSnapshot& before) {
   ScreenSnapshot after = takeSnapshot(program);
+  after.colors = before.colors;
   KeyRecord record;
   record.bytes = program.outputBytes() - bytesBefore;
   record.ms = settled.shownMs;
@@ -374,6 +384,7 @@ std::string subjectBinary(Subject subject) {
     case Subject::ReferenceWithRuntime: return ZOZIZAVI_REFERENCE_CXX_BINARY;
     case Subject::EditorWithKeyPanel: return ZOZIZAVI_BINARY;
     case Subject::EditorOnXterm: return ZOZIZAVI_BINARY;
+    case Subject::EditorOnVt100: return ZOZIZAVI_BINARY;
   }
   return "";
 }
@@ -440,7 +451,10 @@ std::vector<SessionFigures> runSessions(const std::vector<Subject>& subjects,
   const std::vector<Move> leftRight = zigzag(workload.movesPerAxis, true, x, y);
   const std::vector<Move> upDown = zigzag(workload.movesPerAxis, false, x, y);
   std::vector<ScreenSnapshot> screens;
-  for (const Session& session : sessions) screens.push_back(takeSnapshot(*session.process));
+  for (const Session& session : sessions) {
+    screens.push_back(takeSnapshot(*session.process));
+    screens.back().colors = session.subject != Subject::EditorOnVt100;
+  }
   int fromX = 1;
   int fromY = 1;
   for (const bool horizontal : {true, false}) {

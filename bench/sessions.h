@@ -13,8 +13,11 @@
 // The reference with the runtime is the same program, linked to load the C++ runtime too.
 // The editor with the key panel is the editor in a window of 120 x 40, where its key panel
 // shows beside the screen; the editor on xterm runs under TERM=xterm (8 colours, bright as
-// bold) rather than the harness's xterm-256color. Both make grid moves only.
-enum class Subject { Editor, Reference, ReferenceWithRuntime, EditorWithKeyPanel, EditorOnXterm };
+// bold) rather than the harness's xterm-256color, the editor on a VT100 under TERM=vt100 (no
+// colours, no way to hide the cursor, no column or row address). They make grid moves only.
+enum class Subject {
+  Editor, Reference, ReferenceWithRuntime, EditorWithKeyPanel, EditorOnXterm, EditorOnVt100
+};
 
 // How much work one session does.
 struct Workload {

@@ -517,6 +517,8 @@ CursesTerminal::CursesTerminal() {
 }
 
 CursesTerminal::~CursesTerminal() {
+  // The screen a frame would be drawn from may be gone by now.
+  framePending_ = false;
   restore();
   removeHandlers();
 }
@@ -663,10 +665,17 @@ void CursesTerminal::noteStatusAnswers() {
   lastAnswerTook_ = Clock::now() - statusAskedAt_;
 }
 
+// Only reads and decodes: a size change or a stop waits for the next wait for a key, and
+// keys typed meanwhile are held for it.
 void CursesTerminal::awaitLastAnswer() {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(LastAnswerWaitMs);
   while (statusAsked_ && answersStatus_ && Clock::now() < until) {
-    readBytes(std::max(0, milliseconds(until - Clock::now())));
+    if ((inputEvents(std::max(0, milliseconds(until - Clock::now()))) & POLLIN) == 0) return;
+    std::array<unsigned char, ReadChunk> bytes{};
+    const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) feedByte(bytes[static_cast<std::size_t>(i)]);
+    noteStatusAnswers();
   }
 }
 
