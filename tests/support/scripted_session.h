@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "console/terminal/console.h"
+#include "no_versions.h"
 #include "scripted_terminal.h"
 #include "session/session.h"
-#include "support/no_versions.h"
 
 template <typename TerminalType>
 struct ScriptedSessionOn {
