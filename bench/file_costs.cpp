@@ -119,7 +119,12 @@ void printQuitFlushes() {
   RobotWorkspace workspace;
   workspace.robotCount = RobotCapacity;
   for (int n = 1; n <= RobotCapacity; ++n) workspace.robot(n) = Robot{DefaultProgram, StandardHardware};
-  saveEveryWorkspaceFile(workspace, versions);
+  // The files there first, so that the quits counted replace them; one that failed would
+  // leave nothing to count.
+  if (const std::vector<WorkspaceSaveFailure> failures = saveEveryWorkspaceFile(workspace, versions);
+      !failures.empty()) {
+    throw std::runtime_error(std::string("first save failed: ") + failures.front().failure.what());
+  }
   const int first = flushesOfAQuit(workspace, 110, versions);
   const int later = flushesOfAQuit(workspace, 120, versions);
   std::printf("  %-52s %8d      target <= 14: %s (%d when the quit makes the history folder)\n",

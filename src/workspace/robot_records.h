@@ -65,7 +65,7 @@ struct WorkspaceSaveFailure {
 // a file the program may not write is no failure when nothing in it would change. A file
 // that fails leaves the others to be written still: the failures come back in robot order,
 // each with the robots it may have cost (an allocation failure is error 7).
-std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
+[[nodiscard]] std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
                                                          VersionKeeper& versions);
 // The same, raising the first failure once every file has been tried.
 void saveWorkspace(const RobotWorkspace& workspace, VersionKeeper& versions);

@@ -12,7 +12,7 @@
 
 // Loads the description of the terminal that TERM names for standard output; false, with
 // the reason in problem, when there is none.
-bool loadTerminalDescription(std::string& problem);
+[[nodiscard]] bool loadTerminalDescription(std::string& problem);
 
 // The size the description gives, for a terminal that cannot tell its own; 0 where it
 // gives none.

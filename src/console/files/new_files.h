@@ -17,7 +17,7 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& name);
 // hard links it is renamed without replacing; where that is missing too the file is made
 // under its name and then written, so that a kill between leaves it empty. True when
 // the file was made. Raises the error code when the file system refuses.
-bool placeNewFile(const std::string& written, const std::string& name);
+[[nodiscard]] bool placeNewFile(const std::string& written, const std::string& name);
 
 // Removes an empty plain file of the name (in any letter case): what a run killed between
 // making a file and writing it leaves where the file system has neither hard links nor a
@@ -25,4 +25,4 @@ bool placeNewFile(const std::string& written, const std::string& name);
 void removeEmptyLeftover(const std::string& name);
 
 // Writes content as a new file name the same way; false when a file of that name exists.
-bool createNewFile(const std::string& name, std::string_view content);
+[[nodiscard]] bool createNewFile(const std::string& name, std::string_view content);

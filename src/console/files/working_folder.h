@@ -7,7 +7,7 @@
 
 // Makes folder the current folder, so every file name stays relative to it. Returns an
 // empty text, or one line that says why it cannot be entered ("no such folder: X").
-std::string enterFolder(const std::string& folder);
+[[nodiscard]] std::string enterFolder(const std::string& folder);
 
 // The current folder as an absolute path (empty when the system cannot tell).
 std::string currentFolderAbsolute();

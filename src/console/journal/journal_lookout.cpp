@@ -26,9 +26,11 @@ bool holdsJournal(const std::string& folder) {
   return found;
 }
 
+// Each folder once a run, known by its absolute path: the same relative path names another
+// folder once the program has changed its current one.
 bool folderHoldsJournal(const std::string& folder) {
   static std::map<std::string, bool> known;
-  const auto [place, isNew] = known.try_emplace(folder, false);
+  const auto [place, isNew] = known.try_emplace(absolutePathOf(folder), false);
   if (isNew) place->second = holdsJournal(folder);
   return place->second;
 }

@@ -7,5 +7,5 @@
 
 // False only when the name is no symbolic link and neither the folder it lies in nor the
 // user's state folder for journals holds any journal at all; true otherwise. Each folder is
-// listed once per run, by its path as given: call it from one current folder.
+// listed once per run, whatever the current folder of each call.
 bool mayHaveInterruptedRewrite(const std::string& name);

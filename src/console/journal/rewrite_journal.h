@@ -49,13 +49,13 @@ struct RecoveredRewrite {
 // journal of a running program is left alone, one that was never written whole is dropped
 // (its file was not touched). Returns one entry per file it finished or failed to, and per
 // journal it left alone. The current folder is read once, whatever the number of names.
-std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names);
+[[nodiscard]] std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names);
 // The same with the current folder's names as read already (a start reads them once).
-std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
+[[nodiscard]] std::vector<RecoveredRewrite> recoverInterruptedRewrites(const std::vector<std::string>& names,
                                                          const FolderNameIndex& folder);
 
 // The same for the files names alone: the journals of no other file are looked at.
-std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names);
+[[nodiscard]] std::vector<RecoveredRewrite> recoverInterruptedRewritesOf(const std::vector<std::string>& names);
 
 // The one line that tells the user of it: "ZARVDAT1.DAT: the save that was cut short has
 // been completed", or why it could not be, or "ignored .zozizavi-journal.64768.1234: it

@@ -35,4 +35,4 @@ bool sharesNamesInSharedFolder(const std::string& target, const struct stat& inf
 // Whether a write of the data file name (resolved and followed as the writer does) would
 // be refused, found out without writing anything: the code the writer would raise, with
 // the file, or nothing when it could be written.
-std::optional<ErrorCode> findWriteRefusal(const std::string& name);
+[[nodiscard]] std::optional<ErrorCode> findWriteRefusal(const std::string& name);

@@ -9,7 +9,7 @@
 
 // Flushes standard output (std::cout and stdout alike) and tells whether any write to it
 // failed; when one did, says so on standard error once, as above.
-bool standardOutputFailed(std::string_view program);
+[[nodiscard]] bool standardOutputFailed(std::string_view program);
 
 // Makes the program's end check its outputs: once main returns or exit is called, a failed
 // write to standard output or error ends the program with failureStatus instead of the

@@ -106,7 +106,7 @@ TEST_P(NewFileFailure, RaisesItsCodeAndLeavesNothing) {
   {
     FileSystemCallsOverride seam;
     GetParam().breakIt(seam.calls());
-    code = errorOf([] { createNewFile("MOX.TXT", std::string(100000, 'x')); });
+    code = errorOf([] { static_cast<void>(createNewFile("MOX.TXT", std::string(100000, 'x'))); });
   }
   EXPECT_EQ(code, GetParam().code);
   EXPECT_TRUE(folderNames(folder.path()).empty()) << folderNames(folder.path()).front();
@@ -130,7 +130,7 @@ TEST(NewFiles, AFolderThatCannotBeFlushedFailsTheNewFile) {
       }
       return systemFileCalls().fsync(fd);
     };
-    code = errorOf([] { createNewFile("MOX.TXT", "text"); });
+    code = errorOf([] { static_cast<void>(createNewFile("MOX.TXT", "text")); });
   }
   EXPECT_EQ(code, 57);
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"MOX.TXT"});
@@ -182,7 +182,7 @@ TEST(NewFilesWithoutLinks, AKillAtAnyCallThenARerunLeavesTheWholeFile) {
       breakLinks(fileSystemCalls());
       callsMade = 0;
       killAt = call;
-      errorOf([&] { createNewFile("ZARVDAT1.DAT", content); });
+      errorOf([&] { static_cast<void>(createNewFile("ZARVDAT1.DAT", content)); });
       ::_exit(0);
     }
     int status = 0;
@@ -197,7 +197,7 @@ TEST(NewFilesWithoutLinks, AKillAtAnyCallThenARerunLeavesTheWholeFile) {
       breakLinks(seam.calls());
       killAt = 0;
       removeEmptyLeftover("ZARVDAT1.DAT");
-      createNewFile("ZARVDAT1.DAT", content);
+      static_cast<void>(createNewFile("ZARVDAT1.DAT", content));  // killed on the way
     }
     EXPECT_EQ(folder.read("ZARVDAT1.DAT"), content);
     ASSERT_LT(call, 50);

@@ -48,4 +48,21 @@ TEST(JournalLookout, AJournalInTheStateFolderMayBeAnyFilesOwn) {
   EXPECT_TRUE(mayHaveInterruptedRewrite("ROBOT.ZRV"));
 }
 
+// The same name from another current folder is another file: what was found for one
+// folder is not taken for the other.
+TEST(JournalLookout, TheSameNameFromAnotherFolderIsLookedAtAnew) {
+  TempFolder folder;
+  StateFolder state;
+  fs::create_directory("plain");
+  fs::create_directory("journal");
+  folder.write("plain/ROBOT.ZRV", "1\r\n");
+  folder.write("journal/ROBOT.ZRV", "1\r\n");
+  folder.write(std::string("journal/") + AJournal, "");
+  ASSERT_EQ(::chdir("plain"), 0);
+  EXPECT_FALSE(mayHaveInterruptedRewrite("ROBOT.ZRV"));
+  ASSERT_EQ(::chdir("../journal"), 0);
+  EXPECT_TRUE(mayHaveInterruptedRewrite("ROBOT.ZRV"));
+  ASSERT_EQ(::chdir(".."), 0);
+}
+
 }  // namespace
