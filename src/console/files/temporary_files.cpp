@@ -19,6 +19,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/own_files.h"
 #include "console/text/ascii_case.h"
 #include "console/text/digits.h"
@@ -114,12 +115,11 @@ int removeStaleTemporariesOfTarget(const std::string& link, const WrittenFileNam
   }
   fileSystemCalls().closedir(listing);
   int removed = 0;
-  const int folderFd = stale.empty() ? -1 : openFolder(folder);
-  if (folderFd < 0) return 0;
+  const OpenFile held(stale.empty() ? -1 : openFolder(folder));
+  if (held.get() < 0) return 0;
   for (const std::string& name : stale) {
-    if (removeIfOwnFile(folderFd, name, folder + "/" + name, leftAlone)) ++removed;
+    if (removeIfOwnFile(held.get(), name, folder + "/" + name, leftAlone)) ++removed;
   }
-  fileSystemCalls().close(folderFd);
   return removed;
 }
 
@@ -190,7 +190,7 @@ int removeStaleTemporaries(const WrittenFileNames& written, std::vector<std::str
 int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<std::string>& names,
                            std::vector<std::string>& leftAlone) {
   int removed = 0;
-  int folderFd = -1;
+  OpenFile folder(-1);  // opened at the first temporary to remove
   for (const std::string& name : names) {
     const long owner = temporaryOwner(name, written);
     struct stat info;
@@ -200,9 +200,8 @@ int removeStaleTemporaries(const WrittenFileNames& written, const std::vector<st
     }
     // Only a writer that no longer runs has left its temporary for good.
     if (!writerHasEnded(owner)) continue;
-    if (folderFd < 0) folderFd = openFolder(".");
-    if (folderFd >= 0 && removeIfOwnFile(folderFd, name, name, leftAlone)) ++removed;
+    if (folder.get() < 0) folder = OpenFile(openFolder("."));
+    if (folder.get() >= 0 && removeIfOwnFile(folder.get(), name, name, leftAlone)) ++removed;
   }
-  if (folderFd >= 0) fileSystemCalls().close(folderFd);
   return removed;
 }
