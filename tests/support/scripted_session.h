@@ -8,7 +8,7 @@
 #include "console/terminal/console.h"
 #include "scripted_terminal.h"
 #include "session/session.h"
-#include "support/no_versions.h"
+#include "no_versions.h"
 
 template <typename TerminalType>
 struct ScriptedSessionOn {
