@@ -133,14 +133,14 @@ Status checkProgramFile(const std::string& prefix, const std::string& name, File
     }
     return reportUnreadable(standardInput ? shown : shownName(prefix, name, failure), failure);
   }
-  // A file with a merge conflict reads as a shifted robot: what the reader made of the marks
-  // and of the shifted values would only hide the one thing to do.
-  if (!standardInput && fileHoldsMergeConflict(name)) {
-    findings = {{0, std::string("the file ") + MergeConflictWords}};
-    return printFindings(shown, findings);
-  }
   for (Finding& finding : programFindings(robot, kind, itemsRead, report)) {
     findings.push_back(std::move(finding));
+  }
+  // A file with a merge conflict reads as a shifted robot: what the reader made of the marks
+  // and of the shifted values would only hide the one thing to do. Its marks are no numbers,
+  // so only a file with findings is read again to look for them: a sound file costs one read.
+  if (!standardInput && !findings.empty() && fileHoldsMergeConflict(name)) {
+    findings = {{0, std::string("the file ") + MergeConflictWords}};
   }
   return printFindings(shown, findings);
 }

@@ -544,7 +544,7 @@ void CursesTerminal::takeTerminal() {
 void CursesTerminal::restore() {
   // The screen the program leaves is its last one, whatever the link's pace.
   if (inProgramMode != 0 && framePending_) showAgain();
-  if (inProgramMode != 0) awaitLastAnswer();
+  if (inProgramMode != 0) awaitAnswer(LastAnswerWaitMs);
   if (inProgramMode != 0 && bellWanted_) {
     writeAll(controls_.bell);
     bellWanted_ = false;
@@ -600,6 +600,11 @@ void CursesTerminal::present(const TextScreen& screen) {
   cursorVisible_ = screen.cursorVisible();
   // While the window is too small its notice stays; the screen waits.
   if (tooSmall_ && !tookOver) return;
+  // A terminal that answers fast has its answer in at once: on a fast link a frame never
+  // waits for the next wait for a key.
+  if (statusAsked_ && answersStatus_ && lastAnswerTook_ < SlowAnswer) {
+    awaitAnswer(static_cast<int>(SlowAnswer.count()));
+  }
   // Typed-ahead keys, or a link still busy with the frames before: the newest frame waits,
   // to be drawn once the keys are taken and the link has room.
   if (!tookOver && (!held_.empty() || linkBehind())) {
@@ -667,8 +672,8 @@ void CursesTerminal::noteStatusAnswers() {
 
 // Only reads and decodes: a size change or a stop waits for the next wait for a key, and
 // keys typed meanwhile are held for it.
-void CursesTerminal::awaitLastAnswer() {
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(LastAnswerWaitMs);
+void CursesTerminal::awaitAnswer(int withinMs) {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(withinMs);
   while (statusAsked_ && answersStatus_ && Clock::now() < until) {
     if ((inputEvents(std::max(0, milliseconds(until - Clock::now()))) & POLLIN) == 0) return;
     std::array<unsigned char, ReadChunk> bytes{};

@@ -66,8 +66,8 @@ class CursesTerminal : public Terminal {
   Clock::duration answerGivenUpAfter() const;
   // Takes the answers the decoder has counted.
   void noteStatusAnswers();
-  // On the way out: waits a little for an answer still on its way.
-  void awaitLastAnswer();
+  // Waits at most withinMs for the answer to the status request on its way.
+  void awaitAnswer(int withinMs);
   // The key panel right of the screen when the window has room for it (curses_key_panel.cpp).
   void drawKeyPanel(Frame& frame) const;
   void hold(std::vector<KeyText> keys);
