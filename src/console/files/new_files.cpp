@@ -15,16 +15,17 @@
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/temporary_files.h"
 #include "console/text/error_code.h"
 
 namespace {
 
-// Writes, flushes and closes; the errno of the failure, or 0. The fd is closed either way.
-int finishFile(int fd, std::string_view content) {
-  int failure = writeAllRetrying(fd, content);
-  if (failure == 0 && fileSystemCalls().fsync(fd) != 0) failure = errno;
-  if (fileSystemCalls().close(fd) != 0 && failure == 0) failure = errno;
+// Writes, flushes and closes; the errno of the failure, or 0. The file is closed either way.
+[[nodiscard]] int finishFile(OpenFile file, std::string_view content) {
+  int failure = writeAllRetrying(file.get(), content);
+  if (failure == 0 && fileSystemCalls().fsync(file.get()) != 0) failure = errno;
+  if (const int closing = file.close(); failure == 0) failure = closing;
   return failure;
 }
 
@@ -54,7 +55,7 @@ bool createExclusively(const std::string& name, std::string_view content) {
     if (errno == EEXIST) return false;
     raiseFromErrno(errno, FileAccess::Write, name);
   }
-  if (const int failure = finishFile(fd, content); failure != 0) {
+  if (const int failure = finishFile(OpenFile(fd), content); failure != 0) {
     fileSystemCalls().unlink(name.c_str());
     raiseFromErrno(failure, FileAccess::Write, name);
   }
@@ -122,7 +123,7 @@ bool createNewFile(const std::string& name, std::string_view content) {
                     TemporaryNamesTakenMeaning);
   }
   if (fd < 0) raiseFromErrno(errno, FileAccess::Write, name);
-  if (const int failure = finishFile(fd, content); failure != 0) {
+  if (const int failure = finishFile(OpenFile(fd), content); failure != 0) {
     fileSystemCalls().unlink(written.c_str());
     raiseFromErrno(failure, FileAccess::Write, name);
   }

@@ -124,7 +124,7 @@ LockTry lockOpened(int fd) {
   pid_t holder = 0;
   struct stat info;
   if (failure == EWOULDBLOCK && fileSystemCalls().fstat(fd, &info) == 0) holder = flockHolder(info);
-  fileSystemCalls().close(fd);
+  static_cast<void>(OpenFile(fd).close());  // not locked: nothing to keep it open for
   // Network file systems may refuse a lock (ENOLCK, EBADF, EINVAL): that is no reason to
   // refuse the user the editor.
   return {failure == EWOULDBLOCK ? FolderLock::State::InUse : FolderLock::State::Unsupported, -1,
@@ -137,15 +137,12 @@ LockTry lockOpened(int fd) {
 // elsewhere that another user's link points to.
 LockTry lockMaxFile(int folderFd, const std::string& maxFileName) {
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-  const int fd = folderFd >= 0 ? openAtRetrying(folderFd, maxFileName.c_str(), flags, 0)
-                               : openRetrying(maxFileName.c_str(), flags, 0);
-  if (fd < 0) return {};
+  OpenFile file(folderFd >= 0 ? openAtRetrying(folderFd, maxFileName.c_str(), flags, 0)
+                              : openRetrying(maxFileName.c_str(), flags, 0));
+  if (file.get() < 0) return {};
   struct stat info;
-  if (fileSystemCalls().fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    fileSystemCalls().close(fd);
-    return {};
-  }
-  return lockOpened(fd);
+  if (fileSystemCalls().fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return lockOpened(file.release());
 }
 
 }  // namespace
@@ -161,23 +158,11 @@ FolderLock FolderLock::lockCurrentFolder(const std::string& maxFileName) {
   // folder.
   const LockTry maxFile = lockMaxFile(folder.fd, maxFileName);
   if (maxFile.state == State::InUse) {
-    if (folder.fd >= 0) fileSystemCalls().close(folder.fd);
+    static_cast<void>(OpenFile(folder.fd).close());  // the folder's lock goes with it
     return FolderLock(State::InUse, -1, -1, maxFile.holder);
   }
   const bool held = folder.state == State::Held || maxFile.state == State::Held;
   return FolderLock(held ? State::Held : State::Unsupported, folder.fd, maxFile.fd, 0);
-}
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : state_(other.state_), folderFd_(other.folderFd_), maxFileFd_(other.maxFileFd_),
-      holder_(other.holder_) {
-  other.folderFd_ = -1;
-  other.maxFileFd_ = -1;
-}
-
-FolderLock::~FolderLock() {
-  if (folderFd_ >= 0) fileSystemCalls().close(folderFd_);
-  if (maxFileFd_ >= 0) fileSystemCalls().close(maxFileFd_);
 }
 
 std::string FolderLock::holderText() const {

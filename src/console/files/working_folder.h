@@ -2,8 +2,11 @@
 // lock that keeps a second editor out of a folder while a session runs in it.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
+
+#include "console/files/open_file.h"
 
 // Makes folder the current folder, so every file name stays relative to it. Returns an
 // empty text, or one line that says why it cannot be entered ("no such folder: X").
@@ -28,10 +31,9 @@ class FolderLock {
   // Tries once, without waiting. maxFileName is the workspace's max file, the file of the
   // folder the editor never replaces.
   static FolderLock lockCurrentFolder(const std::string& maxFileName);
-  FolderLock(FolderLock&& other) noexcept;
+  FolderLock(FolderLock&& other) noexcept = default;
   FolderLock& operator=(FolderLock&&) = delete;
   FolderLock(const FolderLock&) = delete;
-  ~FolderLock();
 
   State state() const { return state_; }
   // The process that holds the lock, or 0 when it cannot be told.
@@ -41,10 +43,11 @@ class FolderLock {
 
  private:
   FolderLock(State state, int folderFd, int maxFileFd, pid_t holder)
-      : state_(state), folderFd_(folderFd), maxFileFd_(maxFileFd), holder_(holder) {}
+      : state_(state), folder_(folderFd), maxFile_(maxFileFd), holder_(holder) {}
 
   State state_;
-  int folderFd_;
-  int maxFileFd_;
+  // The locked descriptors, held open (and so locked) while the object lives.
+  OpenFile folder_;
+  OpenFile maxFile_;
   pid_t holder_;
 };

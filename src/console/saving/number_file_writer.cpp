@@ -20,6 +20,7 @@
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/open_file.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
 #include "console/files/temporary_files.h"
@@ -44,7 +45,7 @@ struct NumberFileWriter::State {
   std::string target;     // the file that is replaced: the name, or where its link points
   std::vector<uid_t> linkOwners;  // of the links from the name to the target, each checked
   std::string temporary;  // the hidden new file beside the target until it is renamed
-  int fd = -1;
+  OpenFile file{-1};  // the new file, or the target itself for a rewrite in place
   std::string content;
   bool replacesFile = false;
   bool inPlace = false;  // the target itself is open and is rewritten at close
@@ -60,12 +61,11 @@ struct NumberFileWriter::State {
   ~State() { discard(); }
 
   // Whether lines may still be written.
-  bool writing() const { return fd >= 0 || (makesNew && !closed); }
+  bool writing() const { return file.get() >= 0 || (makesNew && !closed); }
 
   // Drops the new file; the old one is not touched.
   void discard() {
-    if (fd >= 0) fileSystemCalls().close(fd);
-    fd = -1;
+    static_cast<void>(file.close());  // what it held is dropped
     if (!temporary.empty()) fileSystemCalls().unlink(temporary.c_str());
     temporary.clear();
   }
@@ -80,8 +80,8 @@ struct NumberFileWriter::State {
   bool createTemporary() {
     const std::string prefix = folderOf(target) + "/";
     std::string made;
-    fd = createTemporaryFor(AT_FDCWD, prefix, baseNameOf(target), 0600, made);
-    if (fd >= 0) {
+    file = OpenFile(createTemporaryFor(AT_FDCWD, prefix, baseNameOf(target), 0600, made));
+    if (file.get() >= 0) {
       temporary = prefix + made;
       return true;
     }
@@ -100,11 +100,11 @@ struct NumberFileWriter::State {
     if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return true;
     // A file system that gives every file one owner (FAT through FUSE) gave it the new file.
     struct stat made;
-    if (fileSystemCalls().fstat(fd, &made) == 0 && made.st_uid == old.st_uid &&
+    if (fileSystemCalls().fstat(file.get(), &made) == 0 && made.st_uid == old.st_uid &&
         made.st_gid == old.st_gid) {
       return true;
     }
-    return fileSystemCalls().fchown(fd, old.st_uid, old.st_gid) == 0;
+    return fileSystemCalls().fchown(file.get(), old.st_uid, old.st_gid) == 0;
   }
 
   void openInPlace() {
@@ -115,9 +115,10 @@ struct NumberFileWriter::State {
     // Without blocking, as a pipe put in the file's place since it was looked at must not
     // hold the program; the target itself without following a link, as a link put in its
     // place since would lead the rewrite elsewhere.
-    fd = openRetrying(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (fd < 0) fail(errno);
-    if (fileSystemCalls().fstat(fd, &opened) != 0) fail(errno);
+    constexpr int Flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    file = OpenFile(openRetrying(target.c_str(), Flags, 0));
+    if (file.get() < 0) fail(errno);
+    if (fileSystemCalls().fstat(file.get(), &opened) != 0) fail(errno);
     if (!linksMayLeadTo(linkOwners, &opened)) {
       discard();
       throw ErrorCode(error::PathFileAccessError, name, ForeignLinkMeaning);
@@ -130,21 +131,19 @@ struct NumberFileWriter::State {
   }
 
   void writeContent() {
-    if (const int failure = writeAllRetrying(fd, content); failure != 0) fail(failure);
+    if (const int failure = writeAllRetrying(file.get(), content); failure != 0) fail(failure);
   }
 
   // Gives the new file its permissions, where the file system keeps any.
   void setMode() {
-    if (const int failure = setModeOf(fd, mode); failure != 0) fail(failure);
+    if (const int failure = setModeOf(file.get(), mode); failure != 0) fail(failure);
   }
 
   void replaceByRename() {
     writeContent();
     setMode();
-    if (fileSystemCalls().fsync(fd) != 0) fail(errno);
-    const int closing = fd;
-    fd = -1;
-    if (fileSystemCalls().close(closing) != 0) fail(errno);
+    if (fileSystemCalls().fsync(file.get()) != 0) fail(errno);
+    if (const int failure = file.close(); failure != 0) fail(failure);
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
     // The rename itself made to last: now, or once for all the files of a quit's batch.
@@ -156,15 +155,13 @@ struct NumberFileWriter::State {
   // The file itself, through the journal that makes the rewrite all or nothing.
   void rewriteInPlace() {
     try {
-      rewriteThroughJournal(fd, opened, target, name, content);
+      rewriteThroughJournal(file.get(), opened, target, name, content);
     } catch (const ErrorCode&) {
       discard();
       throw;
     }
-    const int closing = fd;
-    fd = -1;
     // The new content is on disk already; a failing close still tells of a faulty device.
-    if (fileSystemCalls().close(closing) != 0) fail(errno);
+    if (const int failure = file.close(); failure != 0) fail(failure);
   }
 };
 
