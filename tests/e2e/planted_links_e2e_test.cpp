@@ -117,9 +117,13 @@ class PlantedLinks : public E2eTest {
 
   static std::string membersRobot() { return recordText(std::vector<int>(149, 7)); }
 
-  // The quit after the member's file took the place of ZARVDAT2.DAT, which the victim read
-  // at start and changed since: refused in words, the member's file as the member left it.
-  void quitIsRefusedForTheMembersFile(EditorProcess& editor) {
+  // The victim's editor reads ZARVDAT2.DAT and robot 2 is changed; the member's own file
+  // takes the file's place; the quit is refused in words, the member's file as they left it.
+  void membersFileTakesRobotTwosPlaceBeforeTheQuit() {
+    EditorProcess& editor = startEditorAsVictim();
+    ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor, 2));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    plantMembersFile("ZARVDAT2.DAT");
     editor.typeLine("13");
     ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
     EXPECT_TRUE(editor.waitForText("WAS REPLACED BY ANOTHER USER SINCE THE START: ZARVDAT2.DAT"))
@@ -221,21 +225,13 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
        [this] {
          writeFile("ZARVDAT2.DAT", secretRobot());
          give(folder() / "ZARVDAT2.DAT", Victim, 0600);
-         EditorProcess& editor = startEditorAsVictim();
-         ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor, 2));
-         ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
-         plantMembersFile("ZARVDAT2.DAT");
-         quitIsRefusedForTheMembersFile(editor);
+         membersFileTakesRobotTwosPlaceBeforeTheQuit();
        }},
       {"a hard link to the victim's private robot, swapped for the member's own file",
        [this] {
          fs::remove(folder() / "ZARVDAT2.DAT");
          fs::create_hard_link(home_ / "private/SECRET.ZRV", folder() / "ZARVDAT2.DAT");
-         EditorProcess& editor = startEditorAsVictim();
-         ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor, 2));
-         ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
-         plantMembersFile("ZARVDAT2.DAT");
-         quitIsRefusedForTheMembersFile(editor);
+         membersFileTakesRobotTwosPlaceBeforeTheQuit();
        }},
       {"SAVE and EXPORT to names the member planted first as links",
        [this] {
