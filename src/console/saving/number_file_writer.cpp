@@ -52,6 +52,8 @@ struct NumberFileWriter::State {
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
   VersionKeeper* versions = nullptr;  // where the old bytes are kept, as it asks; set by open
+  // Where the flushes of the rename's folder and the versions' go; set by open.
+  std::optional<FolderSync> syncs;
   bool versionHandled = false;  // keepEarlierVersionNow ran
   std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
@@ -147,7 +149,7 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
     // The rename itself made to last: now, or once for all the files of a quit's batch.
-    if (const int failure = syncFolderOrDefer(folderOf(target), name); failure != 0) {
+    if (const int failure = syncs->syncOrDefer(folderOf(target), name); failure != 0) {
       raiseFromErrno(failure, FileAccess::Write, name);
     }
   }
@@ -170,9 +172,11 @@ NumberFileWriter::NumberFileWriter(NumberFileWriter&&) noexcept = default;
 NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = default;
 NumberFileWriter::~NumberFileWriter() = default;
 
-NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions) {
+NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions,
+                                        FolderSync syncs) {
   auto state = std::make_unique<State>();
   state->versions = &versions;
+  state->syncs = syncs;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
   {
@@ -251,7 +255,8 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
 void NumberFileWriter::keepEarlierVersionNow() {
   if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
   state_->versionHandled = true;
-  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
+  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target,
+                                      state_->content, *state_->syncs);
 }
 
 bool NumberFileWriter::close() {

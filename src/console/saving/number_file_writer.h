@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/files/folder_syncs.h"
+
 struct VersionKeeper;
 
 class NumberFileWriter {
@@ -18,8 +20,11 @@ class NumberFileWriter {
   // Starts a replacement of the named file (or a new file). Error 75 when the file exists
   // without write permission or is not a plain file. The file on disk changes only at close.
   // The bytes the file holds before are kept as an earlier version as versions asks
-  // (keepingNoVersions() keeps none).
-  static NumberFileWriter open(const std::string& name, VersionKeeper& versions);
+  // (keepingNoVersions() keeps none). The folders of the rename and of the version are
+  // flushed as syncs says: FolderSync::now() for a file saved alone, into the batch of a
+  // save of many files.
+  static NumberFileWriter open(const std::string& name, VersionKeeper& versions,
+                               FolderSync syncs);
   // Starts a file that is made new and never takes the place of another, as a new
   // workspace's: nothing is on disk until close, which makes it as createNewFile does
   // (one hidden file, then its name, and only where no file of the name is there).
