@@ -55,7 +55,9 @@ void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeep
 void loadWorkspace(RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
-    workspace.robot(n) = readRobotFile(workspaceFileName(n));
+    NumberFileReader reader = NumberFileReader::open(workspaceFileName(n));
+    workspace.filesAsRead[n - 1] = reader.fileAndOwner();
+    workspace.robot(n) = readRobotFile(std::move(reader));
     workspace.robotsAsRead[n - 1] = workspace.robot(n);
   }
 }
@@ -107,8 +109,8 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
   for (int n = 1; n <= workspace.robotCount; ++n) {
     tryStep(n, failures, [&] {
       if (!quitWritesRobot(workspace, n)) return;
-      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n), versions,
-                                                       FolderSync::into(batch));
+      NumberFileWriter writer = NumberFileWriter::open(
+          workspaceFileName(n), versions, FolderSync::into(batch), workspace.filesAsRead[n - 1]);
       writeRobotRecord(writer, workspace.robot(n));
       writer.keepEarlierVersionNow();
       pending.push_back({n, std::move(writer)});

@@ -21,6 +21,7 @@
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/open_file.h"
+#include "console/files/own_files.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
 #include "console/files/temporary_files.h"
@@ -129,6 +130,12 @@ struct NumberFileWriter::State {
       discard();
       throw ErrorCode(error::PathFileAccessError, name);
     }
+    // Another user's file put in place of the one looked at since would keep their owner
+    // with the user's new content in it.
+    if (!mayWriteIntoFile(opened, fileAndOwnerOf(old))) {
+      discard();
+      throw ErrorCode(error::PathFileAccessError, name, ReplacedWhileSavedMeaning);
+    }
     inPlace = true;
   }
 
@@ -173,7 +180,8 @@ NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = def
 NumberFileWriter::~NumberFileWriter() = default;
 
 NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions,
-                                        FolderSync syncs) {
+                                        FolderSync syncs,
+                                        const std::optional<FileAndOwner>& readBefore) {
   auto state = std::make_unique<State>();
   state->versions = &versions;
   state->syncs = syncs;
@@ -203,6 +211,11 @@ NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& 
     // The rename needs only the folder's permission; the file's own must allow writing.
     if (calls.mayWrite(state->target.c_str()) != 0) {
       raiseFromErrno(errno, FileAccess::Write, state->name);
+    }
+    // Whichever way it is written, the file keeps its owner: another user's only where it
+    // is the file read before.
+    if (readBefore && !mayWriteIntoFile(state->old, *readBefore)) {
+      throw ErrorCode(error::PathFileAccessError, state->name, ReplacedSinceStartMeaning);
     }
     state->replacesFile = true;
     state->mode = state->old.st_mode & 07777;

@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
+#include "console/files/own_files.h"
 #include "console/journal/journal_format.h"
 #include "console/text/error_code.h"
 #include "support/error_of.h"
@@ -548,6 +550,110 @@ TEST(InPlace, AFailureLeavesTheOldBytes) {
     }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Another user's file in the place of the one read
+
+// The cause in words of what the action raises, or nothing when it raises none.
+std::string_view meaningOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ErrorCode& raised) {
+    return raised.meaning();
+  }
+  return {};
+}
+
+constexpr uid_t Member = 4321;
+
+// A member of a shared folder who takes a file of the user's away and puts one of their
+// own under its name must not get the user's robot in it: another user's file is written
+// into (in place, keeping its owner) only where it is the very file the save read before.
+// A file of the user's own in its place (a checkout since the start) is saved as ever.
+TEST(ReadBefore, AnotherUsersFileIsWrittenIntoOnlyWhereItIsTheFileRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  struct Case {
+    const char* label;
+    uid_t ownerRead;     // of the file read before
+    bool replaced;       // another file stands under the name at the save
+    uid_t ownerAtSave;   // of the file under the name then
+    bool secondName;     // it has one (so it is rewritten in place)
+    bool saved;
+  };
+  const uid_t user = ::geteuid();
+  const Case cases[] = {
+      {"another user's file, the one read: rewritten in place", Member, false, Member, true, true},
+      {"another user's file in the place of the user's", user, true, Member, true, false},
+      {"another user's file in the place of another's", Member, true, Member, true, false},
+      {"another user's file, one name, in the place of the user's", user, true, Member, false, false},
+      {"the user's own file in the place of the one read: replaced", user, true, user, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const StateFolder state;
+    folder.write("ROBOT.ZRV", "7\r\n");
+    ASSERT_EQ(::chown("ROBOT.ZRV", c.ownerRead, c.ownerRead), 0);
+    const FileAndOwner read = fileAndOwnerOf(statOf("ROBOT.ZRV"));
+    if (c.replaced) {
+      // Made before the old one goes, so that it has another inode.
+      folder.write("NEW.ZRV", "the member's own\r\n");
+      fs::rename("NEW.ZRV", "ROBOT.ZRV");
+    }
+    ASSERT_EQ(::chown("ROBOT.ZRV", c.ownerAtSave, c.ownerAtSave), 0);
+    ::chmod("ROBOT.ZRV", 0666);
+    if (c.secondName) fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+    const std::string before = folder.read("ROBOT.ZRV");
+    const ino_t inode = inodeOf("ROBOT.ZRV");
+    const std::vector<std::string> names = folderNames();
+    const std::string_view meaning = meaningOf([&] {
+      NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now(), read);
+      writer.writeLine({1, 2});
+      writer.close();
+    });
+    EXPECT_EQ(folderNames(), names);
+    EXPECT_EQ(statOf("ROBOT.ZRV").st_uid, c.ownerAtSave);
+    if (c.saved) {
+      EXPECT_EQ(meaning, "");
+      EXPECT_EQ(folder.read("ROBOT.ZRV"), "1,2\r\n");
+      if (c.secondName) {
+        EXPECT_EQ(inodeOf("ROBOT.ZRV"), inode);
+      }
+    } else {
+      EXPECT_EQ(meaning, ReplacedSinceStartMeaning);
+      EXPECT_EQ(folder.read("ROBOT.ZRV"), before);
+      EXPECT_EQ(state.journalCount(), 0u);
+    }
+  }
+}
+
+// The rewrite in place opens the file it looked at: another user's file renamed into its
+// place in between is not written into, though no earlier read is known (SAVE, EXPORT).
+int plantBeforeTheRewriteOpens(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0 && (flags & O_ACCMODE) == O_RDWR &&
+      std::string_view(path) == "ROBOT.ZRV") {
+    EXPECT_EQ(::rename("PLANTED.ZRV", "ROBOT.ZRV"), 0);
+  }
+  return systemFileCalls().open(path, flags, mode);
+}
+
+TEST(ReadBefore, AnotherUsersFilePutInPlaceAsTheRewriteOpensIsNotWrittenInto) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  TempFolder folder;
+  const StateFolder state;
+  folder.write("ROBOT.ZRV", "7\r\n");
+  fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+  folder.write("PLANTED.ZRV", "the member's own\r\n");
+  ASSERT_EQ(::chown("PLANTED.ZRV", Member, Member), 0);
+  ::chmod("PLANTED.ZRV", 0666);
+  FileSystemCallsOverride seam;
+  seam.calls().open = plantBeforeTheRewriteOpens;
+  EXPECT_EQ(meaningOf([] { writeTwoLines("ROBOT.ZRV"); }), ReplacedWhileSavedMeaning);
+  EXPECT_EQ(folder.read("ROBOT.ZRV"), "the member's own\r\n");
+  EXPECT_EQ(folder.read("COPY.ZRV"), "7\r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
+  EXPECT_EQ(state.journalCount(), 0u);
 }
 
 }  // namespace
