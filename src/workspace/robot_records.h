@@ -40,8 +40,8 @@ std::string robotRecordText(const Robot& robot);
 Robot readRobotFile(NumberFileReader reader);
 // The robot of the record file of that name (a robot program file or a workspace file).
 Robot readRobotFile(const std::string& fileName);
-// Replaces (or makes) the file of that name with the robot's record, whole or not at all;
-// its bytes before are kept as versions asks (not at all without versions).
+// Replaces (or makes) the file of that name with the robot's record, whole or not at all,
+// and makes it last on disk before it returns; its bytes before are kept as versions asks.
 void writeRobotFile(const std::string& fileName, const Robot& robot,
                     VersionKeeper& versions);
 

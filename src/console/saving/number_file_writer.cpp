@@ -53,6 +53,8 @@ struct NumberFileWriter::State {
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
   VersionKeeper* versions = nullptr;  // where the old bytes are kept, as it asks; set by open
+  // Where the flushes of the rename's folder and the versions' go; set by open.
+  std::optional<FolderSync> syncs;
   bool versionHandled = false;  // keepEarlierVersionNow ran
   std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
@@ -154,7 +156,7 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
     // The rename itself made to last: now, or once for all the files of a quit's batch.
-    if (const int failure = syncFolderOrDefer(folderOf(target), name); failure != 0) {
+    if (const int failure = syncs->syncOrDefer(folderOf(target), name); failure != 0) {
       raiseFromErrno(failure, FileAccess::Write, name);
     }
   }
@@ -178,9 +180,11 @@ NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = def
 NumberFileWriter::~NumberFileWriter() = default;
 
 NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions,
+                                        FolderSync syncs,
                                         const std::optional<FileAndOwner>& readBefore) {
   auto state = std::make_unique<State>();
   state->versions = &versions;
+  state->syncs = syncs;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
   {
@@ -264,7 +268,8 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
 void NumberFileWriter::keepEarlierVersionNow() {
   if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
   state_->versionHandled = true;
-  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
+  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target,
+                                      state_->content, *state_->syncs);
 }
 
 bool NumberFileWriter::close() {
