@@ -309,6 +309,10 @@ void printMinimumReport(const std::vector<Run>& runs) {
                       rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
                             &Run::editorOnVt100, &Run::editorOnVt100),
                       "<= 1.1", 1.1);
+  printAgainstMinimum("grid move at 120 x 40 with the key panel",
+                      rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes,
+                            &Run::editorWithKeyPanel, &Run::editorWithKeyPanel),
+                      "<= 1.1", 1.1);
   printAgainstMinimum("grid move, xterm-256color",
                       rowOf(runs, &Figures::gridBytes, &Figures::minimumGridBytes, &Run::editor,
                             &Run::editor),
@@ -372,8 +376,11 @@ void printReport(const std::vector<Run>& runs, const Options& options) {
   printRow("grid bytes per Up/Down move", rowOf(runs, &Figures::upDownBytes, &Figures::upDownBytes), "", 0, false);
   printRow("grid bytes per move", rowOf(runs, &Figures::gridBytes, &Figures::gridBytes), "<= 1.0", 1.0, false);
   printRow("worst single grid key (bytes)", rowOf(runs, &Figures::worstGridKey, &Figures::worstGridKey), "<= 1.2", 1.2, false);
+  // The panel names the cursor cell's jumps (where its GOTO goes, which cells jump to it),
+  // which change with most moves over the fixture's GOTOs: against the 80 x 25 screen the
+  // window sends what those lines say, so its target is the fewest bytes of its own change.
   std::printf("  the editor in a window of 120 x 40 with its key panel, against itself at 80 x 25:\n");
-  printRow("grid bytes per move at 120 x 40", rowOf(runs, &Figures::gridBytes, &Figures::gridBytes, &Run::editorWithKeyPanel, &Run::editor), "<= 1.1", 1.1, false);
+  printRow("grid bytes per move at 120 x 40", rowOf(runs, &Figures::gridBytes, &Figures::gridBytes, &Run::editorWithKeyPanel, &Run::editor), "", 0, false);
   std::printf("  hardware screen: the reference has none; its grid bytes per key stand in\n");
   printRow("hardware bytes per marker move", rowOf(runs, &Figures::markerBytes, &Figures::gridBytes), "", 0, false);
   printRow("hardware bytes per value step", rowOf(runs, &Figures::stepBytes, &Figures::gridBytes), "", 0, false);

@@ -21,6 +21,7 @@
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
 #include "tools/robot_diff.h"
+#include "tools/tool_command_lines.h"
 #include "workspace/bare_programs.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_difference.h"
@@ -83,88 +84,8 @@ void printLeftAlone(const std::vector<std::string>& leftAlone) {
   for (const std::string& line : linesToTell(leftAlone)) printError(line);
 }
 
-enum class Action { List, Print, Diff, Restore };
-
-struct Request {
-  std::optional<std::string> folder;
-  Action action = Action::List;
-  std::string name;
-  int number = 1;
-};
-
-// A version number: 1 to 99999, digits only.
-std::optional<int> versionNumber(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  if (number < 1) return std::nullopt;
-  return number;
-}
-
-// The versions are those of the folder's own files: a name with a folder in it would print
-// or restore another folder's, holding this folder's lock. Empty for a plain name.
-std::string plainNameRefusal(std::string_view option, const std::string& name) {
-  if (name.find('/') == std::string::npos && name != "." && name != "..") return {};
-  return std::string(option) + " takes the name of a file of the workspace, without a folder: " +
-         name;
-}
-
-// [DIR | -- DIR] [--print NAME [N] | --restore NAME [N]]; for any other line nothing, with
-// refusal saying what was wrong.
-std::optional<Request> parseRequest(const std::vector<std::string_view>& words,
-                                    std::string& refusal) {
-  Request request;
-  std::size_t at = 0;
-  if (at < words.size() && words[at] == "--") {
-    if (at + 1 >= words.size()) {
-      refusal = "-- takes a folder";
-      return std::nullopt;
-    }
-    request.folder = std::string(words[at + 1]);
-    at += 2;
-  } else if (at < words.size() && !words[at].starts_with('-')) {
-    request.folder = std::string(words[at++]);
-  }
-  if (at == words.size()) return request;
-  if (words[at] == "--print") {
-    request.action = Action::Print;
-  } else if (words[at] == "--diff") {
-    request.action = Action::Diff;
-  } else if (words[at] == "--restore") {
-    request.action = Action::Restore;
-  } else {
-    refusal = (words[at].starts_with('-') ? "unknown option " : "extra operand ") +
-              std::string(words[at]);
-    return std::nullopt;
-  }
-  const std::string_view option = words[at];
-  if (++at == words.size() || words[at].empty()) {
-    refusal = std::string(option) + " takes a file name";
-    return std::nullopt;
-  }
-  request.name = std::string(words[at++]);
-  if (std::string notPlain = plainNameRefusal(option, request.name); !notPlain.empty()) {
-    refusal = std::move(notPlain);
-    return std::nullopt;
-  }
-  if (at < words.size()) {
-    const std::optional<int> number = versionNumber(words[at]);
-    if (!number) {
-      refusal = "no version number: " + std::string(words[at]);
-      return std::nullopt;
-    }
-    request.number = *number;
-    ++at;
-  }
-  if (at != words.size()) {
-    refusal = "extra operand " + std::string(words[at]);
-    return std::nullopt;
-  }
-  return request;
-}
+using Request = HistoryRequest;
+using Action = HistoryRequest::Action;
 
 std::string localTimeText(std::int64_t microseconds) {
   const time_t seconds = static_cast<time_t>(microseconds / 1000000);
@@ -304,7 +225,7 @@ int restoreVersion(const Request& request) {
       if (failure.code() != error::FileNotFound) throw;
       fileWasThere = false;
     }
-    NumberFileWriter writer = NumberFileWriter::open(name, versions);
+    NumberFileWriter writer = NumberFileWriter::open(name, versions, FolderSync::now());
     writer.writeBytes(bytes);
     writer.close();
   } catch (const ErrorCode& failure) {
@@ -328,34 +249,26 @@ int restoreVersion(const Request& request) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-history");
-  // --help and --version win over the other arguments, as for the other programs.
-  if (const std::optional<int> answered = answerHelpOrVersion(
-          argc, argv, "zozizavi-history " ZOZIZAVI_VERSION, Usage, printHelp)) {
-    return *answered;
+  const HistoryRequest request = parseHistoryArguments(argc, argv);
+  if (request.request != StandardRequest::Request::Run) {
+    return *answerStandardRequest(request, "zozizavi-history " ZOZIZAVI_VERSION, Usage,
+                                  printHelp);
   }
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  std::string refusal;
-  const std::optional<Request> request = parseRequest(words, refusal);
-  if (!request) {
-    std::fprintf(stderr, "zozizavi-history: %s\nzozizavi-history: %s\n", escapeControls(refusal).c_str(),
-                 Usage);
-    return 2;
-  }
-  if (request->folder) {
-    if (const std::string notEntered = enterFolder(*request->folder); !notEntered.empty()) {
+  if (request.folder) {
+    if (const std::string notEntered = enterFolder(*request.folder); !notEntered.empty()) {
       printError(notEntered);
       return 2;
     }
   }
-  switch (request->action) {
+  switch (request.action) {
     case Action::List:
       return listAll();
     case Action::Print:
-      return printVersion(*request);
+      return printVersion(request);
     case Action::Diff:
-      return diffVersion(*request);
+      return diffVersion(request);
     case Action::Restore:
-      return restoreVersion(*request);
+      return restoreVersion(request);
   }
   return 2;
 }

@@ -23,6 +23,7 @@
 #include "console/text/error_code.h"
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
+#include "tools/tool_command_lines.h"
 #include "workspace/file_names.h"
 #include "workspace/robot_count.h"
 #include "workspace/robot_records.h"
@@ -144,60 +145,20 @@ void makeWorkspace(Report& report, int& robotCount, int wanted) {
 
 }  // namespace
 
-// The count of "--robots N" or "--robots=N" (taken out of the arguments): 0 when not given,
-// -1 (said on standard error) when N is not a whole number from 1 to 6.
-int takeRobotsOption(std::vector<char*>& arguments) {
-  constexpr std::string_view Option = "--robots";
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") break;
-    std::string value;
-    std::size_t taken = 1;
-    if (argument == Option) {
-      if (i + 1 >= arguments.size()) {
-        std::cerr << "zozizavi-init: --robots needs a number from 1 to " << RobotCapacity << "\n";
-        return -1;
-      }
-      value = arguments[i + 1];
-      taken = 2;
-    } else if (argument.starts_with("--robots=")) {
-      value = argument.substr(Option.size() + 1);
-    } else {
-      continue;
-    }
-    arguments.erase(arguments.begin() + static_cast<long>(i),
-                    arguments.begin() + static_cast<long>(i + taken));
-    if (value.size() != 1 || !isRobotCount(value[0] - '0')) {
-      std::cerr << "zozizavi-init: --robots takes a number from 1 to " << RobotCapacity
-                << ", not \"" << value << "\"\n";
-      return -1;
-    }
-    return value[0] - '0';
-  }
-  return 0;
-}
-
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-init");
-  // --help wins over a --robots that would be refused.
-  if (const std::optional<int> answered = answerHelpOrVersion(
-          argc, argv, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp)) {
-    return *answered;
+  const InitRequest request = parseInitArguments(argc, argv);
+  if (request.request != StandardRequest::Request::Run) {
+    return *answerStandardRequest(request, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
   }
-  std::vector<char*> arguments(argv, argv + argc);
-  const int wanted = takeRobotsOption(arguments);
-  if (wanted < 0) return 2;
-  const CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
-  const std::optional<int> answered =
-      answerStandardRequest(line, "zozizavi-init " ZOZIZAVI_VERSION, Usage, printHelp);
-  if (answered) return *answered;
-  if (line.operand) {
+  const int wanted = request.robots;
+  if (const std::optional<std::string>& folder = request.folder) {
     // A folder that is not there yet is made, as the editor's hint for it promises; only
     // the last one of the path, as mkdir does.
-    if (fileSystemCalls().mkdir(line.operand->c_str(), 0777) == 0) {
-      std::cout << "zozizavi-init: made the folder " << escapeControls(*line.operand) << "\n";
+    if (fileSystemCalls().mkdir(folder->c_str(), 0777) == 0) {
+      std::cout << "zozizavi-init: made the folder " << escapeControls(*folder) << "\n";
     }
-    if (const std::string refusal = enterFolder(*line.operand); !refusal.empty()) {
+    if (const std::string refusal = enterFolder(*folder); !refusal.empty()) {
       std::cerr << "zozizavi-init: " << escapeControls(refusal) << "\n";
       return 2;
     }

@@ -65,10 +65,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string>& files = line.operands;
   if (files.size() < 3 || files.size() > 4) {
-    CommandLine refused;
-    refused.request = CommandLine::Request::Refused;
-    refused.refusal = files.size() < 3 ? "BASE, OURS and THEIRS are needed"
-                                       : "extra operand " + files[4];
+    const StandardRequest refused = refusedCommandLine(
+        files.size() < 3 ? "BASE, OURS and THEIRS are needed" : "extra operand " + files[4]);
     return *answerStandardRequest(refused, "zozizavi-merge " ZOZIZAVI_VERSION, Usage, printHelp);
   }
   const std::string& ours = files[1];
@@ -83,7 +81,7 @@ int main(int argc, char** argv) {
     try {
       // Git's own copy of the file, which it puts in place itself: no version of it is kept.
       VersionKeeper noVersions = keepingNoVersions();
-      NumberFileWriter writer = NumberFileWriter::open(ours, noVersions);
+      NumberFileWriter writer = NumberFileWriter::open(ours, noVersions, FolderSync::now());
       writer.writeBytes(*merge.bytes);
       writer.close();
     } catch (const ErrorCode& failure) {

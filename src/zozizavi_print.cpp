@@ -4,10 +4,8 @@
 // With --diff, what differs between two of them.
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/files/file_name_lookup.h"
 #include "console/files/file_paths.h"
@@ -22,6 +20,7 @@
 #include "editor/program_view.h"
 #include "tools/robot_diff.h"
 #include "tools/robot_listing.h"
+#include "tools/tool_command_lines.h"
 #include "workspace/bare_programs.h"
 #include "workspace/hardware_limits.h"
 #include "workspace/merge_conflicts.h"
@@ -79,28 +78,6 @@ NumberFileReader openSource(const std::string& name, bool standardInput) {
   return standardInput ? NumberFileReader::openStandardInput() : NumberFileReader::open(name);
 }
 
-// "--mox" before "--" (once) is taken out of the arguments; "-" as the only operand, too,
-// since the shared command line takes no operand that starts with "-".
-struct SourceOptions {
-  bool bareProgram = false;
-  bool standardInput = false;
-};
-SourceOptions takeSourceOptions(std::vector<char*>& arguments) {
-  SourceOptions options;
-  for (std::size_t i = 1; i < arguments.size();) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") break;
-    bool& flag = argument == "--mox" ? options.bareProgram : options.standardInput;
-    if ((argument == "--mox" || argument == "-") && !flag) {
-      flag = true;
-      arguments.erase(arguments.begin() + static_cast<long>(i));
-    } else {
-      ++i;
-    }
-  }
-  return options;
-}
-
 // The grid rows of the view screen, drawn by the view itself: rows 2 to 18, a program row
 // on every second one.
 void printGrid(const RobotProgram& program) {
@@ -148,81 +125,6 @@ std::string headerName(const std::string& name, bool standardInput) {
   return escapeControls(standardInput ? name : baseNameOf(resolveFileName(name)));
 }
 
-struct DiffRequest {
-  DiffSide earlier;
-  DiffSide current;
-};
-
-// --diff [--mox] OLD NEW, the two options before or after the operands until "--"; "-" as
-// one operand is standard input. Nothing for any other line, with refusal saying why.
-std::optional<DiffRequest> parseDiffRequest(const std::vector<std::string_view>& words,
-                                            std::string& refusal) {
-  bool diff = false;
-  bool bareProgram = false;
-  bool dashes = false;
-  std::vector<std::string_view> operands;
-  for (const std::string_view word : words) {
-    if (!dashes && word == "--") {
-      dashes = true;
-    } else if (!dashes && (word == "--diff" || word == "--mox")) {
-      bool& flag = word == "--diff" ? diff : bareProgram;
-      if (flag) {
-        refusal = std::string(word) + " given twice";
-        return std::nullopt;
-      }
-      flag = true;
-    } else if (!dashes && word != "-" && word.starts_with('-')) {
-      refusal = "unknown option " + std::string(word);
-      return std::nullopt;
-    } else {
-      operands.push_back(word);
-    }
-  }
-  if (operands.size() != 2) {
-    refusal = "--diff takes two files, OLD and NEW";
-    return std::nullopt;
-  }
-  if (operands[0] == "-" && operands[1] == "-") {
-    refusal = "standard input can be only one of the two files";
-    return std::nullopt;
-  }
-  DiffSide sides[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string_view operand = operands[static_cast<std::size_t>(i)];
-    if (operand.empty()) {
-      refusal = "the file name is empty ('')";
-      return std::nullopt;
-    }
-    const bool standardInput = operand == "-";
-    sides[i].path = standardInput ? "" : std::string(operand);
-    sides[i].bareProgram = bareProgram || (!standardInput && isBareProgramFileName(operand));
-  }
-  return DiffRequest{sides[0], sides[1]};
-}
-
-// Whether the option stands before "--".
-bool asksFor(const std::vector<char*>& arguments, std::string_view option) {
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") return false;
-    if (argument == option) return true;
-  }
-  return false;
-}
-
-int printDiff(const std::vector<char*>& arguments) {
-  const std::vector<std::string_view> words(arguments.begin() + 1, arguments.end());
-  std::string refusal;
-  const std::optional<DiffRequest> request = parseDiffRequest(words, refusal);
-  if (!request) {
-    // The refusal may quote an argument, which may hold anything.
-    std::cerr << "zozizavi-print: " << escapeControls(refusal) << "\nzozizavi-print: " << Usage
-              << "\n";
-    return DiffTrouble;
-  }
-  return printRobotDifference("zozizavi-print", request->earlier, request->current);
-}
-
 // The listing of the file (or standard input): the header, the grid, the cells and for a
 // robot its hardware. Raises the reader's error before anything is printed.
 void printListing(const std::string& name, bool standardInput, bool bareProgram) {
@@ -265,14 +167,7 @@ void printUnreadable(const std::string& name, bool bareProgram, const ErrorCode&
 
 // --textconv FILE: the listing as git shows it in a diff, ending with 0 whatever the file
 // holds, so that one file no robot tool can read does not stop git's log or diff.
-int printForGit(std::vector<char*> arguments) {
-  const CommandLine line =
-      parseCommandLine(static_cast<int>(arguments.size()), arguments.data(), {"--textconv"});
-  if (line.request != CommandLine::Request::Run || !line.operand || line.operand->empty()) {
-    std::cerr << "zozizavi-print: --textconv takes one file\nzozizavi-print: " << Usage << "\n";
-    return 2;
-  }
-  const std::string& name = *line.operand;
+int printForGit(const std::string& name) {
   const bool bareProgram = isBareProgramFileName(name);
   try {
     printListing(name, false, bareProgram);
@@ -286,37 +181,27 @@ int printForGit(std::vector<char*> arguments) {
 
 int main(int argc, char** argv) {
   checkOutputsAtExit("zozizavi-print");
-  if (const std::optional<int> answered = answerHelpOrVersion(
-          argc, argv, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp)) {
-    return *answered;
+  const PrintRequest request = parsePrintArguments(argc, argv);
+  if (request.request != StandardRequest::Request::Run) {
+    return *answerStandardRequest(request, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
   }
-  std::vector<char*> arguments(argv, argv + argc);
-  if (asksFor(arguments, "--textconv")) return printForGit(arguments);
-  if (asksFor(arguments, "--diff")) return printDiff(arguments);
-  const SourceOptions options = takeSourceOptions(arguments);
-  const CommandLine line =
-      parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
-  if (line.request == CommandLine::Request::Refused) {
-    return *answerStandardRequest(line, "zozizavi-print " ZOZIZAVI_VERSION, Usage, printHelp);
-  }
-  // One source: a file, or standard input.
-  if (line.operand.has_value() == options.standardInput) {
-    std::cerr << "zozizavi-print: " << Usage << "\n";
-    return 2;
+  if (request.mode == PrintRequest::Mode::Textconv) return printForGit(request.file);
+  if (request.mode == PrintRequest::Mode::Diff) {
+    return printRobotDifference("zozizavi-print", request.earlier, request.current);
   }
 
-  const std::string name = options.standardInput ? "-" : *line.operand;
+  const std::string& name = request.file;
   if (name.empty()) {
     std::cerr << "zozizavi-print: the file name is empty ('')\n";
     return 1;
   }
   // Printed still, as the sides shifted into one robot; git's diff shows it that way too.
-  if (!options.standardInput && fileHoldsMergeConflict(name)) {
+  if (!request.standardInput && fileHoldsMergeConflict(name)) {
     std::cerr << "zozizavi-print: " << escapeControls(name) << " " << MergeConflictWords << "\n";
   }
   try {
-    printListing(name, options.standardInput,
-                 options.bareProgram || (!options.standardInput && isBareProgramFileName(name)));
+    printListing(name, request.standardInput,
+                 request.bareProgram || (!request.standardInput && isBareProgramFileName(name)));
   } catch (const ErrorCode& failure) {
     std::cerr << "zozizavi-print: " << escapeControls(failure.what()) << "\n";
     return 1;

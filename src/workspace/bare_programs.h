@@ -31,7 +31,7 @@ std::string bareProgramText(const RobotProgram& program);
 RobotProgram readBareProgramFile(NumberFileReader reader);
 // The program of the file of that name.
 RobotProgram readBareProgramFile(const std::string& fileName);
-// Replaces (or makes) the file of that name with the program, whole or not at all; its
-// bytes before are kept as versions asks (not at all without versions).
+// Replaces (or makes) the file of that name with the program, whole or not at all, and
+// makes it last on disk before it returns; its bytes before are kept as versions asks.
 void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
                           VersionKeeper& versions);

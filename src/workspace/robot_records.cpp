@@ -47,7 +47,7 @@ Robot readRobotFile(const std::string& fileName) {
 }
 
 void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper& versions) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName, versions);
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now());
   writeRobotRecord(writer, robot);
   writer.close();
 }
@@ -55,7 +55,9 @@ void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeep
 void loadWorkspace(RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
-    workspace.robot(n) = readRobotFile(workspaceFileName(n));
+    NumberFileReader reader = NumberFileReader::open(workspaceFileName(n));
+    workspace.filesAsRead[n - 1] = reader.fileAndOwner();
+    workspace.robot(n) = readRobotFile(std::move(reader));
     workspace.robotsAsRead[n - 1] = workspace.robot(n);
   }
 }
@@ -97,7 +99,8 @@ bool quitWritesRobot(const RobotWorkspace& workspace, int n) {
 // before its rename), and the workspace folder flushed once after the last rename. After a
 // power loss at any moment each file holds its old bytes or its new ones, and every file
 // that holds new ones has its old ones among the versions. A failure of that last flush
-// may cost every file renamed before it.
+// may cost every file renamed before it. The batch is this save's own, handed to each
+// writer: nothing else flushes differently while it lives.
 std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
                                                          VersionKeeper& versions) {
   std::vector<WorkspaceSaveFailure> failures;
@@ -106,7 +109,8 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
   for (int n = 1; n <= workspace.robotCount; ++n) {
     tryStep(n, failures, [&] {
       if (!quitWritesRobot(workspace, n)) return;
-      NumberFileWriter writer = NumberFileWriter::open(workspaceFileName(n), versions);
+      NumberFileWriter writer = NumberFileWriter::open(
+          workspaceFileName(n), versions, FolderSync::into(batch), workspace.filesAsRead[n - 1]);
       writeRobotRecord(writer, workspace.robot(n));
       writer.keepEarlierVersionNow();
       pending.push_back({n, std::move(writer)});

@@ -40,13 +40,13 @@ std::string robotRecordText(const Robot& robot);
 Robot readRobotFile(NumberFileReader reader);
 // The robot of the record file of that name (a robot program file or a workspace file).
 Robot readRobotFile(const std::string& fileName);
-// Replaces (or makes) the file of that name with the robot's record, whole or not at all;
-// its bytes before are kept as versions asks (not at all without versions).
+// Replaces (or makes) the file of that name with the robot's record, whole or not at all,
+// and makes it last on disk before it returns; its bytes before are kept as versions asks.
 void writeRobotFile(const std::string& fileName, const Robot& robot,
                     VersionKeeper& versions);
 
 // Reads robots 1 to workspace.robotCount from their workspace files, and keeps each as
-// read in workspace.robotsAsRead.
+// read in workspace.robotsAsRead, its file in workspace.filesAsRead.
 void loadWorkspace(RobotWorkspace& workspace);
 
 // A failure of a quit and the robots it may have cost: the one robot whose file the step was
@@ -63,8 +63,10 @@ struct WorkspaceSaveFailure {
 // missing is made again. A changed robot's file that holds its record already, byte for
 // byte, is left as it is too: not written, so neither its time nor its history moves, and
 // a file the program may not write is no failure when nothing in it would change. A file
-// that fails leaves the others to be written still: the failures come back in robot order,
-// each with the robots it may have cost (an allocation failure is error 7).
+// of another user's that is not the one read at start is never written into (they put it
+// in the place of the user's own since). A file that fails leaves the others to be written
+// still: the failures come back in robot order, each with the robots it may have cost (an
+// allocation failure is error 7).
 [[nodiscard]] std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& workspace,
                                                          VersionKeeper& versions);
 // The same, raising the first failure once every file has been tried.

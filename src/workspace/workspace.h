@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/files/file_and_owner.h"
+
 using InstructionCode = std::int16_t;
 
 constexpr int ProgramColumns = 16;
@@ -44,6 +46,9 @@ struct RobotWorkspace {
   // robot no file gave. A robot still equal to it is unchanged: a quit leaves its file as
   // it is on disk, whatever that holds.
   std::array<std::optional<Robot>, RobotCapacity> robotsAsRead{};
+  // The workspace file each robot was read from at start: a quit writes a changed robot
+  // into another user's file only where it is still that very file.
+  std::array<std::optional<FileAndOwner>, RobotCapacity> filesAsRead{};
 
   // n from 1 to robotCount.
   Robot& robot(int n) { return robots[n - 1]; }

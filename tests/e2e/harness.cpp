@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,12 @@ struct ExecArguments {
 // The libvterm callbacks, with access to the process they report to.
 struct VTermCallbacks {
   static void output(const char* bytes, size_t length, void* user) {
-    static_cast<EditorProcess*>(user)->send(bytes, length);
+    auto* self = static_cast<EditorProcess*>(user);
+    if (self->showing_) {
+      self->answer(bytes, length);
+    } else {
+      self->send(bytes, length);
+    }
   }
   static int bell(void* user) {
     ++static_cast<EditorProcess*>(user)->bells_;
@@ -230,7 +236,7 @@ void EditorProcess::carryLine(int& total) {
     }
   }
   if (carry > 0) {
-    vterm_input_write(vt_, line_.data(), carry);
+    show(line_.data(), carry);
     output_.append(line_, 0, carry);
     outputBytes_ += carry;
     total += static_cast<int>(carry);
@@ -320,6 +326,35 @@ CursorPosition EditorProcess::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return CursorPosition{pos.row + 1, pos.col + 1};
+}
+
+void EditorProcess::show(const char* bytes, std::size_t length) {
+  showing_ = true;
+  vterm_input_write(vt_, bytes, length);
+  showing_ = false;
+}
+
+void EditorProcess::answer(const char* bytes, std::size_t length) {
+  if (answerDelay_ == NeverAnswer) return;
+  if (answerDelay_.count() <= 0 && heldAnswers_.empty()) {
+    send(bytes, length);
+    return;
+  }
+  heldAnswers_.push_back(HeldAnswer{Clock::now() + answerDelay_, std::string(bytes, length)});
+}
+
+void EditorProcess::sendDueAnswers() {
+  while (!heldAnswers_.empty() && heldAnswers_.front().due <= Clock::now()) {
+    const std::string bytes = std::move(heldAnswers_.front().bytes);
+    heldAnswers_.pop_front();
+    send(bytes.data(), bytes.size());
+  }
+}
+
+milliseconds EditorProcess::untilNextAnswer(milliseconds atMost) const {
+  if (heldAnswers_.empty()) return atMost;
+  const auto left = std::chrono::ceil<milliseconds>(heldAnswers_.front().due - Clock::now());
+  return std::clamp(left, milliseconds(0), atMost);
 }
 
 void EditorProcess::send(const char* bytes, std::size_t length) {
@@ -417,10 +452,12 @@ bool EditorProcess::lineModeOn() const {
 
 int EditorProcess::pump(milliseconds timeout) {
   if (ptyClosed_) return -1;
+  sendDueAnswers();
   flushKeys();
   const short events = static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT));
   pollfd fd{master_, events, 0};
-  long long wait = std::max<long long>(0, timeout.count());
+  // A held answer goes when it is due.
+  long long wait = std::max<long long>(0, untilNextAnswer(timeout).count());
   // A busy line carries on while this waits.
   if (!line_.empty()) wait = std::min(wait, 1LL);
   const int ready = poll(&fd, 1, static_cast<int>(wait));
@@ -438,7 +475,7 @@ int EditorProcess::pump(milliseconds timeout) {
       continue;
     }
     if (got > 0) {
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
+      show(buffer, static_cast<std::size_t>(got));
       output_.append(buffer, static_cast<std::size_t>(got));
       total += static_cast<int>(got);
       outputBytes_ += static_cast<std::uint64_t>(got);

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -39,6 +40,8 @@ namespace e2e {
 
 using std::chrono::milliseconds;
 constexpr milliseconds DefaultDeadline{5000};
+// For delayAnswers: a terminal that never answers.
+constexpr milliseconds NeverAnswer = milliseconds::max();
 
 // The keys that send an escape sequence or a control character.
 enum class Key {
@@ -188,6 +191,12 @@ class EditorProcess {
   void setPacedLink(int baud, bool flowControl = true);
   // Bytes the program wrote that the line has not carried yet.
   std::size_t bytesOnTheLine() const { return line_.size(); }
+  // From now on the terminal's answers to the program's requests (the status report) go
+  // back this much later, as from across a slow network, or with NeverAnswer not at all;
+  // typed keys still go at once.
+  void delayAnswers(milliseconds delay) { answerDelay_ = delay; }
+  // Answers the terminal has made but not sent yet.
+  std::size_t answersHeld() const { return heldAnswers_.size(); }
 
  private:
   // Writes what keys are pending and reads what output is waiting, waiting at most timeout
@@ -199,6 +208,12 @@ class EditorProcess {
   void beforeKey();
   void afterKey(bool loneEscape);
   void reap(bool block);
+  // Output to the screen; what the terminal sends back meanwhile is an answer.
+  void show(const char* bytes, std::size_t length);
+  void answer(const char* bytes, std::size_t length);
+  void sendDueAnswers();
+  // Until the next held answer is due, at most the given time.
+  milliseconds untilNextAnswer(milliseconds atMost) const;
   friend struct VTermCallbacks;
 
   pid_t pid_ = -1;
@@ -223,6 +238,13 @@ class EditorProcess {
   bool outputStopped_ = false;
   void carryLine(int& total);
   std::string output_;
+  bool showing_ = false;
+  milliseconds answerDelay_{0};
+  struct HeldAnswer {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<HeldAnswer> heldAnswers_;
   std::chrono::steady_clock::time_point escapeSentAt_{};
   std::filesystem::path stderrFile_;
 };

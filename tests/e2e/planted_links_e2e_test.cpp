@@ -1,6 +1,6 @@
 // A member of the team plants links where the user's workspace files are, or under the
 // names the user saves to: a symbolic link of theirs to a file of the user's, a hard link
-// to one. Whatever the user's programs do then (start, quit, SAVE, EXPORT, restore), no
+// to one, or a file of their own in the place of one the user's editor read. Whatever the user's programs do then (start, quit, SAVE, EXPORT, restore), no
 // byte of the user's other files changes, no byte of a private file reaches a file the
 // member may read, and each program says in words what stopped it.
 #include <sys/stat.h>
@@ -99,12 +99,39 @@ class PlantedLinks : public E2eTest {
     return *editor_;
   }
 
-  // Robot 1 changed, so that a quit has something to write.
-  static void randomizeRobotOne(EditorProcess& editor) {
+  // Robot n changed, so that a quit has something to write.
+  static void randomizeRobot(EditorProcess& editor, int n = 1) {
     ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
     editor.typeLine("10");
     ASSERT_TRUE(editor.waitForText("WHICH ROBOT?"));
-    editor.typeLine("1");
+    editor.typeLine(std::to_string(n));
+  }
+
+  // The member takes the file at name away (the folder is not sticky) and puts a robot
+  // file of their own that the victim may write under its name.
+  void plantMembersFile(const std::string& name) {
+    fs::remove(folder() / name);
+    writeFile(name, membersRobot());
+    give(folder() / name, Member, 0666);
+  }
+
+  static std::string membersRobot() { return recordText(std::vector<int>(149, 7)); }
+
+  // The victim's editor reads ZARVDAT2.DAT and robot 2 is changed; the member's own file
+  // takes the file's place; the quit is refused in words, the member's file as they left it.
+  void membersFileTakesRobotTwosPlaceBeforeTheQuit() {
+    EditorProcess& editor = startEditorAsVictim();
+    ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor, 2));
+    ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+    plantMembersFile("ZARVDAT2.DAT");
+    editor.typeLine("13");
+    ASSERT_TRUE(editor.waitForText("QUIT WITHOUT SAVING? (Y/N)"));
+    EXPECT_TRUE(editor.waitForText("WAS REPLACED BY ANOTHER USER SINCE THE START: ZARVDAT2.DAT"))
+        << editor.screenText();
+    EXPECT_TRUE(editor.waitForText("NOT SAVED: ZARVDAT2.DAT")) << editor.screenText();
+    editor.typeChar(U'y');
+    EXPECT_EQ(editor.waitForExit(), 1);
+    EXPECT_EQ(readFile("ZARVDAT2.DAT"), membersRobot());
   }
 
   // A file command of the menu (3 SAVE, 7 EXPORT) for robot 1 to the typed name, which must
@@ -152,7 +179,7 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
       {"a member's link swapped in while the editor runs, then a quit",
        [this] {
          EditorProcess& editor = startEditorAsVictim();
-         ASSERT_NO_FATAL_FAILURE(randomizeRobotOne(editor));
+         ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor));
          ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
          plantMembersLink("ZARVDAT1.DAT", "notes.txt");
          editor.typeLine("13");
@@ -188,11 +215,23 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
          fs::remove(folder() / "ZARVDAT1.DAT");
          fs::create_hard_link(home_ / "kept/BACKUP.ZRV", folder() / "ZARVDAT1.DAT");
          EditorProcess& editor = startEditorAsVictim();
-         ASSERT_NO_FATAL_FAILURE(randomizeRobotOne(editor));
+         ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor));
          quit(editor);
          // Replaced by a file of its own, not written through the shared inode.
          EXPECT_NE(readFile("ZARVDAT1.DAT"), defaultRobotRecord());
          EXPECT_EQ(fs::hard_link_count(folder() / "ZARVDAT1.DAT"), 1u);
+       }},
+      {"the victim's own private file swapped for the member's own while the editor runs",
+       [this] {
+         writeFile("ZARVDAT2.DAT", secretRobot());
+         give(folder() / "ZARVDAT2.DAT", Victim, 0600);
+         membersFileTakesRobotTwosPlaceBeforeTheQuit();
+       }},
+      {"a hard link to the victim's private robot, swapped for the member's own file",
+       [this] {
+         fs::remove(folder() / "ZARVDAT2.DAT");
+         fs::create_hard_link(home_ / "private/SECRET.ZRV", folder() / "ZARVDAT2.DAT");
+         membersFileTakesRobotTwosPlaceBeforeTheQuit();
        }},
       {"SAVE and EXPORT to names the member planted first as links",
        [this] {
@@ -217,7 +256,7 @@ TEST_F(PlantedLinks, NoProgramWritesThroughAMembersLinkOrCopiesAPrivateFileOut) 
       {"a member's link swapped in before a restore",
        [this] {
          EditorProcess& editor = startEditorAsVictim();
-         ASSERT_NO_FATAL_FAILURE(randomizeRobotOne(editor));
+         ASSERT_NO_FATAL_FAILURE(randomizeRobot(editor));
          quit(editor);
          plantMembersLink("ZARVDAT1.DAT", "notes.txt");
          const CommandResult restored =

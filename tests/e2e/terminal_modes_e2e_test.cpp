@@ -181,21 +181,39 @@ TEST_F(JobControl, CtrlZStopsTheEditorAndFgBringsItBackWhereItWas) {
 }
 
 // A SIGTSTP from outside stops the editor the same way; SIGCONT draws the screen again.
+// The stop comes right after the first screen, whose status request the terminal answers
+// at once, a moment later or never: an answer that comes after the terminal was given back
+// would be the shell's input ("fg" read as "nfg"), so the editor takes it first; one that
+// never comes holds neither the stop nor the screen after fg.
 TEST_F(JobControl, ASigtstpFromOutsideStopsTheEditorTheSameWay) {
-  writeWorkspace(1);
-  EditorProcess& shell = startShell();
-  const pid_t editor = startEditorFromShell(shell);
-  ASSERT_GT(editor, 0);
-  ASSERT_EQ(::kill(editor, SIGTSTP), 0);
-  ASSERT_TRUE(shell.waitUntil([&] { return stopped(editor); }, "the editor stopped"));
-  ASSERT_TRUE(shell.waitUntil([&] { return !shell.alternateScreen(); }, "the main screen"));
-  shell.typeLine("fg");
-  ASSERT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE?"));
-  EXPECT_EQ(shell.row(1), "Zarv program editor menu:");
-  shell.typeLine("13");
-  ASSERT_TRUE(shell.waitUntil([&] { return processState(editor) == 0; }, "the editor ended"));
-  shell.typeLine("exit");
-  EXPECT_EQ(shell.waitForExit(), 0);
+  struct Answering {
+    const char* name;
+    std::chrono::milliseconds delay;
+  };
+  const Answering answerings[] = {
+      {"answered at once", std::chrono::milliseconds(0)},
+      {"answered late", std::chrono::milliseconds(50)},
+      {"never answered", NeverAnswer},
+  };
+  for (const Answering& answering : answerings) {
+    SCOPED_TRACE(answering.name);
+    writeWorkspace(1);
+    EditorProcess& shell = startShell();
+    shell.delayAnswers(answering.delay);
+    const pid_t editor = startEditorFromShell(shell);
+    ASSERT_GT(editor, 0);
+    ASSERT_EQ(::kill(editor, SIGTSTP), 0);
+    ASSERT_TRUE(shell.waitUntil([&] { return stopped(editor); }, "the editor stopped"));
+    ASSERT_TRUE(shell.waitUntil([&] { return !shell.alternateScreen(); }, "the main screen"));
+    ASSERT_TRUE(shell.waitUntil([&] { return shell.answersHeld() == 0; }, "the answer sent"));
+    shell.typeLine("fg");
+    ASSERT_TRUE(shell.waitForRow(ChoiceRow, "CHOICE?"));
+    EXPECT_EQ(shell.row(1), "Zarv program editor menu:");
+    shell.typeLine("13");
+    ASSERT_TRUE(shell.waitUntil([&] { return processState(editor) == 0; }, "the editor ended"));
+    shell.typeLine("exit");
+    EXPECT_EQ(shell.waitForExit(), 0);
+  }
 }
 
 // Where nobody could continue it, the editor does not stop: SIGTSTP ignored when it

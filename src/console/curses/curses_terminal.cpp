@@ -67,8 +67,8 @@ constexpr std::chrono::milliseconds AnswerGivenUpAfter{2000};
 constexpr std::chrono::milliseconds AnswerGivenUpPerByte{10};
 // A terminal that has not answered this many requests is taken as one that never answers.
 constexpr int UnansweredRequestsAtMost = 3;
-// On the way out an answer still awaited is waited for this long, so that it does not
-// land in the shell.
+// On the way out (an exit or a stop) an answer still awaited is waited for this long, so
+// that it does not land in the shell.
 constexpr int LastAnswerWaitMs = 300;
 // Input is read in pieces of up to this many bytes.
 constexpr std::size_t ReadChunk = 4096;
@@ -542,8 +542,18 @@ void CursesTerminal::takeTerminal() {
 }
 
 void CursesTerminal::restore() {
-  // The screen the program leaves is its last one, whatever the link's pace.
-  if (inProgramMode != 0 && framePending_) showAgain();
+  // The screen the program leaves is its last one, whatever the link's pace. It asks for
+  // no answer: that would come once the terminal is no longer the program's.
+  if (inProgramMode != 0 && framePending_) {
+    givingBack_ = true;
+    showAgain();
+    givingBack_ = false;
+  }
+  // Once the terminal is back, an answer on its way would be read as typed by whatever
+  // reads it next (a shell takes "ESC [ 0 n" as a bell and an "n", and "fg" becomes
+  // "nfg"): it is taken first, also where the terminal has not answered yet, since its
+  // first answer may be this one, or already in and not read (a stop from outside that
+  // comes right after a frame).
   if (inProgramMode != 0) awaitAnswer(LastAnswerWaitMs);
   if (inProgramMode != 0 && bellWanted_) {
     writeAll(controls_.bell);
@@ -651,7 +661,7 @@ void CursesTerminal::send(const Frame& frame) {
 }
 
 bool CursesTerminal::statusRequestWanted() const {
-  if (!asksStatus_ || statusAsked_) return false;
+  if (!asksStatus_ || statusAsked_ || givingBack_) return false;
   if (!answersStatus_ && unansweredRequests_ >= UnansweredRequestsAtMost) return false;
   if (answersStatus_ && lastAnswerTook_ >= SlowAnswer) return true;
   return Clock::now() - statusAskedAt_ >= AskEvery || bytesSinceAsked_ >= AskAfterBytes;
@@ -674,7 +684,7 @@ void CursesTerminal::noteStatusAnswers() {
 // keys typed meanwhile are held for it.
 void CursesTerminal::awaitAnswer(int withinMs) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(withinMs);
-  while (statusAsked_ && answersStatus_ && Clock::now() < until) {
+  while (statusAsked_ && Clock::now() < until) {
     if ((inputEvents(std::max(0, milliseconds(until - Clock::now()))) & POLLIN) == 0) return;
     std::array<unsigned char, ReadChunk> bytes{};
     const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());

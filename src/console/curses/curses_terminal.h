@@ -117,6 +117,8 @@ class CursesTerminal : public Terminal {
   std::size_t bytesSinceAsked_ = 0;
   Clock::duration lastAnswerTook_{};
   std::uint64_t statusAnswersSeen_ = 0;
+  // While the last frame goes before the terminal is given back: it asks nothing.
+  bool givingBack_ = false;
 
   // The key panel's rows; the writer sends them only when they change.
   std::vector<KeyPanelRow> keyPanelRows_;

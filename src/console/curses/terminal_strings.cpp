@@ -91,17 +91,25 @@ int numberNamed(std::string_view name) {
   return index >= 0 && CUR Numbers[index] > 0 ? CUR Numbers[index] : 0;
 }
 
-// What tputs sends of a string: its padding turned into pad characters where the terminal
-// needs them, or dropped.
-std::string collected;
+// tputs hands each character to a bare function, with nothing of the caller's: the string
+// of the one call running is reachable through this, set only for that call.
+thread_local std::string* collecting = nullptr;
 int collect(int c) {
-  collected += static_cast<char>(c);
+  if (collecting != nullptr) *collecting += static_cast<char>(c);
   return c;
 }
 
+// What tputs sends of a string: its padding turned into pad characters where the terminal
+// needs them, or dropped.
 std::string sendable(const char* value) {
   if (value == nullptr) return {};
-  collected.clear();
+  std::string collected;
+  struct Collecting {
+    explicit Collecting(std::string& into) { collecting = &into; }
+    ~Collecting() { collecting = nullptr; }
+    Collecting(const Collecting&) = delete;
+    Collecting& operator=(const Collecting&) = delete;
+  } scope(collected);
   if (xon_xoff) {
     tputs(withoutOptionalDelays(value).c_str(), 1, collect);
   } else {

@@ -187,24 +187,25 @@ struct PlaceOpening {
 };
 
 // Makes the folder and those above it that are missing; the errno of the failure, or 0.
-int makeFolders(const std::string& folder, mode_t mode) {
+int makeFolders(const std::string& folder, mode_t mode, FolderSync syncs) {
   struct stat info;
   if (fileSystemCalls().stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
   const std::string parent = folderOf(folder);
   if (parent != folder && parent != "." && parent != "/") {
-    if (const int failure = makeFolders(parent, mode); failure != 0) return failure;
+    if (const int failure = makeFolders(parent, mode, syncs); failure != 0) return failure;
   }
   if (fileSystemCalls().mkdir(folder.c_str(), mode) != 0) return errno == EEXIST ? 0 : errno;
   // The new folder's own name lasts with its parent.
-  static_cast<void>(syncFolderOrDefer(parent, {}));
+  static_cast<void>(syncs.syncOrDefer(parent, {}));
   return 0;
 }
 
 // Opens a place of the versions without following a link put in its place, and makes it
-// (private to the user) when create asks and it is missing. A folder of the user's that
+// (private to the user, its name made last as makeMissing says) when it is missing and
+// makeMissing is given; a place only read is never made. A folder of the user's that
 // an earlier version of the program made with the umask's bits loses the group's and
 // others' write permission first.
-PlaceOpening openPlace(const std::string& path, bool create) {
+PlaceOpening openPlace(const std::string& path, std::optional<FolderSync> makeMissing) {
   PlaceOpening opening;
   if (path.empty()) return opening;
   // In the state folder every part on the way is checked, not only the last: a shared
@@ -216,8 +217,8 @@ PlaceOpening openPlace(const std::string& path, bool create) {
   const FileSystemCalls& calls = fileSystemCalls();
   constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   OpenFile folder(openRetrying(path.c_str(), Flags, 0));
-  if (folder.get() < 0 && errno == ENOENT && create) {
-    if (const int failure = makeFolders(path, 0700); failure != 0) {
+  if (folder.get() < 0 && errno == ENOENT && makeMissing) {
+    if (const int failure = makeFolders(path, 0700, *makeMissing); failure != 0) {
       opening.failure = failure;
       return opening;
     }
@@ -294,7 +295,7 @@ void addVersionsIn(const std::shared_ptr<VersionFolder>& place, std::string_view
 // leftAlone when it is not the user's own.
 std::shared_ptr<VersionFolder> placeToRead(const std::string& path,
                                            std::vector<std::string>& leftAlone) {
-  PlaceOpening opening = openPlace(path, false);
+  PlaceOpening opening = openPlace(path, std::nullopt);
   if (!opening.distrust.empty()) noteOnce(leftAlone, leftAloneLine(path, opening.distrust));
   return opening.folder;
 }
@@ -348,7 +349,8 @@ int nameVersion(const VersionFolder& place, const std::string& temporary, const 
 // Writes one version of name into the place, whole or not at all; the errno of the
 // failure, or 0. Its time follows the newest version there, even where the clock went back.
 int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string& name,
-                 std::string_view bytes, mode_t fileMode, std::vector<std::string>& leftAlone) {
+                 std::string_view bytes, mode_t fileMode, std::vector<std::string>& leftAlone,
+                 FolderSync syncs) {
   removeStaleTemporariesIn(*place, leftAlone);
   std::vector<FileVersion> earlier;
   addVersionsIn(place, name, earlier);
@@ -374,7 +376,7 @@ int storeVersion(const std::shared_ptr<VersionFolder>& place, const std::string&
   // A failure is ignored on purpose: the version is whole under its name, and a version
   // lost to a power loss costs no byte of the file it was kept for. In a quit's batch the
   // folder is flushed once for all its versions, before any file is replaced.
-  static_cast<void>(syncFolderOrDefer(place->path, {}));
+  static_cast<void>(syncs.syncOrDefer(place->path, {}));
   return 0;
 }
 
@@ -444,14 +446,17 @@ std::string unreadableText(int failure, std::int64_t size) {
 
 // Keeps the old bytes in one place; empty when kept, else the words for why not.
 std::string keepIn(VersionKeeper& keeper, const std::string& path, const std::string& name,
-                   const std::string& base, std::string_view old, mode_t fileMode) {
-  const PlaceOpening opening = openPlace(path, true);
+                   const std::string& base, std::string_view old, mode_t fileMode,
+                   FolderSync syncs) {
+  const PlaceOpening opening = openPlace(path, syncs);
   if (!opening.distrust.empty()) {
     noteOnce(keeper.leftAlone, leftAloneLine(path, opening.distrust));
     return path + ": " + opening.distrust;
   }
   int failure = opening.failure;
-  if (opening.folder) failure = storeVersion(opening.folder, base, old, fileMode, keeper.leftAlone);
+  if (opening.folder) {
+    failure = storeVersion(opening.folder, base, old, fileMode, keeper.leftAlone, syncs);
+  }
   if (failure == 0) {
     pruneVersions(name, versionLimit(), keeper.leftAlone);
     return {};
@@ -465,7 +470,7 @@ int versionLimit() { return ZOZIZAVI_HISTORY_LIMIT; }
 
 std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
                                               const std::string& target,
-                                              std::string_view newContent) {
+                                              std::string_view newContent, FolderSync syncs) {
   if (keeper.keeping == VersionKeeping::Off || versionLimit() <= 0) return std::nullopt;
   const OldContent found = oldContentOf(target, keeper.largestVersion);
   const std::optional<std::string>& old = found.bytes;
@@ -482,10 +487,11 @@ std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::
         fileSystemCalls().stat(target.c_str(), &info) == 0 ? (info.st_mode & 0644) : 0600;
     const HistoryPlaces places = placesFor(folderOf(name));
     const std::string base = baseNameOf(name);
-    why = keepIn(keeper, places.beside, name, base, *old, fileMode);
+    why = keepIn(keeper, places.beside, name, base, *old, fileMode, syncs);
     if (why.empty()) return std::nullopt;
     if (!places.state.empty()) {
-      const std::string stateWhy = keepIn(keeper, places.state, name, base, *old, fileMode);
+      const std::string stateWhy =
+          keepIn(keeper, places.state, name, base, *old, fileMode, syncs);
       if (stateWhy.empty()) return std::nullopt;
       why += "; " + stateWhy;
     }

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/folder_syncs.h"
+
 // Whether the writer keeps versions: not at all (for code that only reads or makes files
 // of its own), as far as it can (the editor: a version that cannot be kept never stops the
 // save), or strictly (a restore: the file is not replaced when its current content cannot
@@ -59,10 +61,13 @@ int versionLimit();
 // knows as name, whose bytes lie at target (the name, or where its links lead). Keeps the
 // old bytes as a version when there are old bytes and they differ. With BestEffort a
 // failure is handed back as the line for keeper.unkept, which the writer notes only once
-// the file is saved; with Required it raises VersionNotKept.
-[[nodiscard]] std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper, const std::string& name,
-                                              const std::string& target,
-                                              std::string_view newContent);
+// the file is saved; with Required it raises VersionNotKept. The folders of the version
+// are flushed as syncs says: now, or with the batch of a quit's save.
+[[nodiscard]] std::optional<std::string> keepEarlierVersion(VersionKeeper& keeper,
+                                                            const std::string& name,
+                                                            const std::string& target,
+                                                            std::string_view newContent,
+                                                            FolderSync syncs);
 
 // Removes the temporaries that writers of versions killed in an earlier run left half made
 // (".NAME.PID.N.tmp" of a process that no longer runs, plain files of the user's), in both

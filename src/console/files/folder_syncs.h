@@ -1,7 +1,8 @@
 // Flushing folders after renames, once for many. A rename lasts through a power loss only
 // once its folder is flushed; a quit that replaces six files in one folder needs that
-// folder flushed once, after the last rename, not six times. While a FolderSyncBatch
-// lives, the flushes the writers ask for are noted and made by flush(), each folder once.
+// folder flushed once, after the last rename, not six times. Every writer that makes a
+// name last is told where its flush goes (FolderSync): made now, or noted in the batch of
+// the save that flushes each folder once.
 #pragma once
 
 #include <string>
@@ -15,23 +16,42 @@ struct FolderSyncFailure {
   int errnoValue = 0;
 };
 
+// The folders noted by the writers of one save, each once, in the order first noted.
 class FolderSyncBatch {
  public:
-  // One batch at a time; a batch made while another lives is the same batch.
-  FolderSyncBatch();
+  FolderSyncBatch() = default;
   // Flushes what is still noted; failures then go unsaid, as flush() was not asked.
   ~FolderSyncBatch();
   FolderSyncBatch(const FolderSyncBatch&) = delete;
   FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
 
+  // Notes folder for the next flush; file names what the flush is for, in a failure.
+  void note(const std::string& folder, const std::string& file);
   // Flushes every folder noted so far, each once, in the order first noted.
   [[nodiscard]] std::vector<FolderSyncFailure> flush();
 
  private:
-  bool outermost_;
+  struct Noted {
+    std::string folder;
+    std::string file;
+  };
+  std::vector<Noted> noted_;
 };
 
-// Flushes folder now, or notes it for the batch that lives. file names what the flush is
-// for, in a failure. The errno of a failure now, or 0: a folder that cannot be opened, or a
-// file system that cannot flush a folder at all (EINVAL, ENOTSUP), is no failure.
-[[nodiscard]] int syncFolderOrDefer(const std::string& folder, const std::string& file);
+// Where a writer's folder flushes go: made now, for a file saved alone, or noted in a
+// batch, for the files of a quit. Given to every writer that renames or makes a name,
+// with no default, so that no writer flushes otherwise than its caller knows.
+class FolderSync {
+ public:
+  static FolderSync now() { return FolderSync(nullptr); }
+  static FolderSync into(FolderSyncBatch& batch) { return FolderSync(&batch); }
+
+  // Flushes folder now, or notes it in the batch. file names what the flush is for, in a
+  // failure. The errno of a failure now, or 0: a folder that cannot be opened, or a file
+  // system that cannot flush a folder at all (EINVAL, ENOTSUP), is no failure.
+  [[nodiscard]] int syncOrDefer(const std::string& folder, const std::string& file) const;
+
+ private:
+  explicit FolderSync(FolderSyncBatch* batch) : batch_(batch) {}
+  FolderSyncBatch* batch_;
+};

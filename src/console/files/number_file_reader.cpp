@@ -41,6 +41,7 @@ double roundHalfToEven(double value) {
 struct NumberFileReader::State {
   std::string name;
   int fd = -1;
+  std::optional<FileAndOwner> identity;  // of a named file, from its fstat at open
   // The bytes of a reader of openBytes, and how many of them went into the buffer.
   std::optional<std::string> memory;
   std::size_t memoryTaken = 0;
@@ -254,6 +255,7 @@ NumberFileReader NumberFileReader::open(const std::string& name) {
     throw ErrorCode(error::PathFileAccessError, state->name,
                     S_ISDIR(info.st_mode) ? FolderMeaning : std::string_view());
   }
+  state->identity = fileAndOwnerOf(info);
   return NumberFileReader(std::move(state));
 }
 
@@ -318,6 +320,10 @@ float NumberFileReader::readSingle() {
 const std::string& NumberFileReader::fileName() const {
   static const std::string none;
   return state_ ? state_->name : none;
+}
+
+std::optional<FileAndOwner> NumberFileReader::fileAndOwner() const {
+  return state_ ? state_->identity : std::nullopt;
 }
 
 void NumberFileReader::close() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/files/file_and_owner.h"
+
 // The most bytes one item may take with its blanks and separators. No number needs more
 // than a few dozen; a longer run (a file of zero bytes, blanks without end) cannot be a
 // file of this program and is refused with error 23 long before a huge file is read.
@@ -63,6 +65,9 @@ class NumberFileReader {
   int itemsRead() const;
   // The file as found on disk (the name in its own letter case), or "standard input".
   const std::string& fileName() const;
+  // The file read, as it was when it was opened (after its links); none for standard input
+  // or bytes in memory.
+  std::optional<FileAndOwner> fileAndOwner() const;
 
  private:
   struct State;

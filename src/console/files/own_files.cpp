@@ -54,6 +54,10 @@ bool mayFollowLink(uid_t linkOwner, const struct stat* target) {
   return target != nullptr && target->st_uid == linkOwner;
 }
 
+bool mayWriteIntoFile(const struct stat& info, const FileAndOwner& expected) {
+  return info.st_uid == ::geteuid() || fileAndOwnerOf(info) == expected;
+}
+
 bool othersMayWriteFolder(const struct stat& info) {
   return info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/files/file_and_owner.h"
+
 // Why the program leaves a file alone, from what fstat (or an lstat) says of it once found;
 // empty for a plain file of its user.
 std::string distrustOfFile(const struct stat& info);
@@ -30,6 +32,16 @@ std::string distrustOfFileToApply(const struct stat& info);
 // Another user's link to a file of the user's would make the program read or write that
 // file for them. Every program follows a link only by this rule.
 bool mayFollowLink(uid_t linkOwner, const struct stat* target);
+
+// Whether a save may put the user's new content into the existing file info says (the
+// file, after its links), which keeps its owner: a file of the user's own always; another
+// user's only where it is the very file the save read or checked before (expected), when
+// it knows one. In a folder others may write, another user may take away a file of the
+// user's and put a file of their own under its name: written into, that file would hand
+// them what the user meant for their own file alone. Only the quit knows what it read
+// (the workspace at start); SAVE and EXPORT check the file they open against the one they
+// looked at a moment before.
+bool mayWriteIntoFile(const struct stat& info, const FileAndOwner& expected);
 
 // Whether the folder (info from stat) is one where others may make or replace names: a
 // folder of another user's, or one its group or others may write.

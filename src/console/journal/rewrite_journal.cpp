@@ -39,19 +39,19 @@ int makeStateFolder(const std::string& folder) {
   return distrustOfFolder(info).empty() ? 0 : EACCES;
 }
 
-// A descriptor of its own for reading the file open at fd (info its fstat), or fd itself
-// where the path no longer names that file: a file system that loses a write made on a
-// descriptor after a read on it (FAT through FUSE) then still takes the rewrite.
-int readingDescriptor(int fd, const struct stat& info, const std::string& target) {
-  const int reader =
-      openRetrying(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0);
+// A descriptor of its own for reading the file open at fd (info its fstat); none where the
+// path no longer names that file, and fd itself is read then. A file system that loses a
+// write made on a descriptor after a read on it (FAT through FUSE) then still takes the
+// rewrite.
+OpenFile ownReader(const struct stat& info, const std::string& target) {
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  OpenFile reader(openRetrying(target.c_str(), Flags, 0));
   struct stat opened;
-  if (reader >= 0 && fileSystemCalls().fstat(reader, &opened) == 0 &&
+  if (reader.get() >= 0 && fileSystemCalls().fstat(reader.get(), &opened) == 0 &&
       opened.st_dev == info.st_dev && opened.st_ino == info.st_ino) {
     return reader;
   }
-  if (reader >= 0) fileSystemCalls().close(reader);
-  return fd;
+  return OpenFile(-1);
 }
 
 // The first length bytes of the file (fewer where it is shorter); the errno of a failing
@@ -206,12 +206,16 @@ void rewriteThroughJournal(int fd, const struct stat& info, const std::string& t
   // them, so that a start can tell what this save may have left from a later save.
   OldBytes old{oldSize, {}, 0};
   std::string& oldHead = old.covered;
-  const int reader = readingDescriptor(fd, info, target);
-  int readFailure = readHead(reader, std::min(oldSize, newSize), oldHead);
-  if (readFailure == 0 && oldSize > newSize) {
-    readFailure = checksumFrom(reader, newSize, old.tailSum);
+  int readFailure = 0;
+  {
+    // Closed again before the file is written.
+    const OpenFile own = ownReader(info, target);
+    const int reader = own.get() >= 0 ? own.get() : fd;
+    readFailure = readHead(reader, std::min(oldSize, newSize), oldHead);
+    if (readFailure == 0 && oldSize > newSize) {
+      readFailure = checksumFrom(reader, newSize, old.tailSum);
+    }
   }
-  if (reader != fd) fileSystemCalls().close(reader);
   if (readFailure != 0) raiseFromErrno(readFailure, FileAccess::Write, name);
   const std::string journal = writeJournal(info, target, name, content, old);
 

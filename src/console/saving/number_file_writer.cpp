@@ -21,6 +21,7 @@
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/open_file.h"
+#include "console/files/own_files.h"
 #include "console/files/folder_syncs.h"
 #include "console/files/new_files.h"
 #include "console/files/temporary_files.h"
@@ -52,6 +53,8 @@ struct NumberFileWriter::State {
   bool makesNew = false;  // a file made new at close; nothing is open before
   bool closed = false;
   VersionKeeper* versions = nullptr;  // where the old bytes are kept, as it asks; set by open
+  // Where the flushes of the rename's folder and the versions' go; set by open.
+  std::optional<FolderSync> syncs;
   bool versionHandled = false;  // keepEarlierVersionNow ran
   std::optional<std::string> unkept;  // its line for unkeptVersions
   struct stat old {};
@@ -127,6 +130,12 @@ struct NumberFileWriter::State {
       discard();
       throw ErrorCode(error::PathFileAccessError, name);
     }
+    // Another user's file put in place of the one looked at since would keep their owner
+    // with the user's new content in it.
+    if (!mayWriteIntoFile(opened, fileAndOwnerOf(old))) {
+      discard();
+      throw ErrorCode(error::PathFileAccessError, name, ReplacedWhileSavedMeaning);
+    }
     inPlace = true;
   }
 
@@ -147,7 +156,7 @@ struct NumberFileWriter::State {
     if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
     temporary.clear();
     // The rename itself made to last: now, or once for all the files of a quit's batch.
-    if (const int failure = syncFolderOrDefer(folderOf(target), name); failure != 0) {
+    if (const int failure = syncs->syncOrDefer(folderOf(target), name); failure != 0) {
       raiseFromErrno(failure, FileAccess::Write, name);
     }
   }
@@ -170,9 +179,12 @@ NumberFileWriter::NumberFileWriter(NumberFileWriter&&) noexcept = default;
 NumberFileWriter& NumberFileWriter::operator=(NumberFileWriter&&) noexcept = default;
 NumberFileWriter::~NumberFileWriter() = default;
 
-NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions) {
+NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& versions,
+                                        FolderSync syncs,
+                                        const std::optional<FileAndOwner>& readBefore) {
   auto state = std::make_unique<State>();
   state->versions = &versions;
+  state->syncs = syncs;
   const FileSystemCalls& calls = fileSystemCalls();
   state->name = resolveFileName(name, FileAccess::Write);
   {
@@ -199,6 +211,11 @@ NumberFileWriter NumberFileWriter::open(const std::string& name, VersionKeeper& 
     // The rename needs only the folder's permission; the file's own must allow writing.
     if (calls.mayWrite(state->target.c_str()) != 0) {
       raiseFromErrno(errno, FileAccess::Write, state->name);
+    }
+    // Whichever way it is written, the file keeps its owner: another user's only where it
+    // is the file read before.
+    if (readBefore && !mayWriteIntoFile(state->old, *readBefore)) {
+      throw ErrorCode(error::PathFileAccessError, state->name, ReplacedSinceStartMeaning);
     }
     state->replacesFile = true;
     state->mode = state->old.st_mode & 07777;
@@ -251,7 +268,8 @@ void NumberFileWriter::writeBytes(std::string_view bytes) {
 void NumberFileWriter::keepEarlierVersionNow() {
   if (!state_ || !state_->writing() || state_->makesNew || state_->versionHandled) return;
   state_->versionHandled = true;
-  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target, state_->content);
+  state_->unkept = keepEarlierVersion(*state_->versions, state_->name, state_->target,
+                                      state_->content, *state_->syncs);
 }
 
 bool NumberFileWriter::close() {

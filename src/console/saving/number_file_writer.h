@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "console/files/file_and_owner.h"
+#include "console/files/folder_syncs.h"
 
 struct VersionKeeper;
 
@@ -18,8 +22,15 @@ class NumberFileWriter {
   // Starts a replacement of the named file (or a new file). Error 75 when the file exists
   // without write permission or is not a plain file. The file on disk changes only at close.
   // The bytes the file holds before are kept as an earlier version as versions asks
-  // (keepingNoVersions() keeps none).
-  static NumberFileWriter open(const std::string& name, VersionKeeper& versions);
+  // (keepingNoVersions() keeps none). The folders of the rename and of the version are
+  // flushed as syncs says: FolderSync::now() for a file saved alone, into the batch of a
+  // save of many files. readBefore is the file the caller read under that
+  // name earlier, where it knows one (the quit: the workspace file read at start): a file
+  // of another user's that is not that very file is never written into, error 75
+  // (ReplacedSinceStartMeaning), as mayWriteIntoFile says.
+  static NumberFileWriter open(const std::string& name, VersionKeeper& versions,
+                               FolderSync syncs,
+                               const std::optional<FileAndOwner>& readBefore = std::nullopt);
   // Starts a file that is made new and never takes the place of another, as a new
   // workspace's: nothing is on disk until close, which makes it as createNewFile does
   // (one hidden file, then its name, and only where no file of the name is there).

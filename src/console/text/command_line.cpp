@@ -13,7 +13,7 @@
 #include "console/text/escaped_text.h"
 #include "console/text/standard_streams.h"
 
-CommandLine::Request standardRequestOf(int argc, char** argv) {
+StandardRequest::Request standardRequestOf(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
@@ -23,42 +23,62 @@ CommandLine::Request standardRequestOf(int argc, char** argv) {
   return CommandLine::Request::Run;
 }
 
+StandardRequest refusedCommandLine(std::string refusal) {
+  StandardRequest refused;
+  refused.request = StandardRequest::Request::Refused;
+  refused.refusal = std::move(refusal);
+  return refused;
+}
+
+std::vector<CommandWord> commandWords(int argc, char** argv) {
+  std::vector<CommandWord> words;
+  bool dashes = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!dashes && argument == "--") {
+      dashes = true;
+    } else {
+      words.push_back({argument, dashes});
+    }
+  }
+  return words;
+}
+
+std::optional<std::string> operandRefusal(const std::vector<CommandWord>& given,
+                                          Operands operands) {
+  if (operands == Operands::AtMostOne && given.size() > 1) {
+    return "extra operand " + std::string(given[1].text);
+  }
+  for (const CommandWord& operand : given) {
+    const bool standardInput = operands == Operands::AnyOrStandardInput && operand.text == "-";
+    if (!operand.afterDashes && !standardInput && operand.text.starts_with('-')) {
+      return "unknown option " + std::string(operand.text);
+    }
+  }
+  return std::nullopt;
+}
+
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string_view>& options,
                              Operands operands) {
   CommandLine line;
   line.request = standardRequestOf(argc, argv);
   if (line.request != CommandLine::Request::Run) return line;
-  const auto refused = [](std::string refusal) {
-    CommandLine refusedLine;
-    refusedLine.request = CommandLine::Request::Refused;
-    refusedLine.refusal = std::move(refusal);
-    return refusedLine;
-  };
-  struct Positional {
-    std::string_view text;
-    bool afterDashes;
-  };
   // The program's own options may stand before or after the operands, until "--".
-  bool dashes = false;
-  std::vector<Positional> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!dashes && argument == "--") {
-      dashes = true;
-    } else if (!dashes && std::find(options.begin(), options.end(), argument) != options.end()) {
-      if (!line.has(argument)) line.options.emplace_back(argument);
+  std::vector<CommandWord> given;
+  for (const CommandWord& word : commandWords(argc, argv)) {
+    const bool option = std::find(options.begin(), options.end(), word.text) != options.end();
+    if (!word.afterDashes && option) {
+      if (!line.has(word.text)) line.options.emplace_back(word.text);
     } else {
-      given.push_back({argument, dashes});
+      given.push_back(word);
     }
   }
-  if (operands == Operands::AtMostOne && given.size() > 1) {
-    return refused("extra operand " + std::string(given[1].text));
+  if (std::optional<std::string> refusal = operandRefusal(given, operands)) {
+    CommandLine refused;
+    static_cast<StandardRequest&>(refused) = refusedCommandLine(std::move(*refusal));
+    return refused;
   }
-  for (const Positional& operand : given) {
-    const bool standardInput = operands == Operands::AnyOrStandardInput && operand.text == "-";
-    if (!operand.afterDashes && !standardInput && operand.text.starts_with('-')) {
-      return refused("unknown option " + std::string(operand.text));
-    }
+  for (const CommandWord& operand : given) {
     // A file named "-" after "--" is named by a path, so that it stays a file.
     const bool fileNamedDash = operands == Operands::AnyOrStandardInput && operand.text == "-";
     line.operands.emplace_back(fileNamedDash && operand.afterDashes ? "./-" : operand.text);
@@ -84,38 +104,32 @@ bool CommandLine::has(std::string_view option) const {
   return std::find(options.begin(), options.end(), option) != options.end();
 }
 
-std::optional<int> answerStandardRequest(const CommandLine& line, const char* versionLine,
+std::optional<int> answerStandardRequest(const StandardRequest& line, const char* versionLine,
                                          const char* usage, void (*printHelp)()) {
   const std::string_view name = programName(versionLine);
   switch (line.request) {
-    case CommandLine::Request::Help:
+    case StandardRequest::Request::Help:
       errno = 0;
       printHelp();
       return finishOutput(name);
-    case CommandLine::Request::Version:
+    case StandardRequest::Request::Version:
       errno = 0;
       std::printf("%s\n", versionLine);
       return finishOutput(name);
-    case CommandLine::Request::Refused:
+    case StandardRequest::Request::Refused:
       if (!line.refusal.empty()) {
         // The refusal quotes an argument, which may hold anything.
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
                      escapeControls(line.refusal).c_str());
       }
-      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), usage);
+      if (line.withUsage) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), usage);
+      }
       return 2;
-    case CommandLine::Request::Run:
+    case StandardRequest::Request::Run:
       break;
   }
   return std::nullopt;
-}
-
-std::optional<int> answerHelpOrVersion(int argc, char** argv, const char* versionLine,
-                                       const char* usage, void (*printHelp)()) {
-  CommandLine line;
-  line.request = standardRequestOf(argc, argv);
-  if (line.request == CommandLine::Request::Run) return std::nullopt;
-  return answerStandardRequest(line, versionLine, usage, printHelp);
 }
 
 std::string shellQuoted(const std::string& text) {

@@ -78,6 +78,16 @@ inline constexpr std::string_view DanglingLinkMeaning = "is a link to a file tha
 // would write through it into the file it shares.
 inline constexpr std::string_view SharedNamesMeaning = "has another name in a shared folder";
 
+// The causes of error 75 when a save would write into a file of another user that is not
+// the file it read or looked at: they took the user's file away and put one of their own
+// under its name, which would hand them the user's new content (mayWriteIntoFile). The
+// quit knows the workspace files it read at start; SAVE and EXPORT the file they looked at
+// just before they opened it.
+inline constexpr std::string_view ReplacedSinceStartMeaning =
+    "was replaced by another user since the start";
+inline constexpr std::string_view ReplacedWhileSavedMeaning =
+    "was replaced by another user while it was saved";
+
 // What the program was doing when the operating system refused: the same errno maps to
 // different codes for a read (a missing file is 53) and a write (a missing folder is 76).
 enum class FileAccess { Read, Write };

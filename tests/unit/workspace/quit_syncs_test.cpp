@@ -4,6 +4,7 @@
 // one's old bytes among the versions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "console/files/file_history.h"
 #include "console/files/file_system_calls.h"
+#include "console/files/folder_syncs.h"
 #include "file_system_calls_override.h"
 #include "temp_folder.h"
 #include "workspace/robot_records.h"
@@ -138,6 +140,48 @@ TEST_F(QuitSyncs, AWorkspaceFolderThatCannotBeFlushedFailsTheQuit) {
   EXPECT_EQ(failures.front().failure.code(), error::DeviceIoError);
   // The flush was to make every rename last: it counts against all six robots.
   EXPECT_EQ(failures.front().robots, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// The quit's batch is handed to its writers, and changes nothing for a writer it was not
+// handed: that one flushes now, while the batch flushes each of its folders once.
+TEST(FolderSync, NowFlushesAtOnceAndABatchOnceAFolderWhenAsked) {
+  TempFolder folder;
+  ASSERT_EQ(::mkdir("A", 0700), 0);
+  ASSERT_EQ(::mkdir("B", 0700), 0);
+  RecordingCalls calls;
+  fileSystemCalls().fsync = [](int fd) {
+    events.push_back("fsync " + openPaths[fd]);
+    if (openPaths[fd] == "B") {
+      errno = EIO;
+      return -1;
+    }
+    return systemFileCalls().fsync(fd);
+  };
+  {
+    FolderSyncBatch batch;
+    const FolderSync batched = FolderSync::into(batch);
+    EXPECT_EQ(batched.syncOrDefer("A", {}), 0);
+    EXPECT_EQ(batched.syncOrDefer("B", {}), 0);
+    EXPECT_EQ(batched.syncOrDefer("A", "A/ONE.DAT"), 0);
+    EXPECT_EQ(batched.syncOrDefer("B", "B/TWO.DAT"), 0);
+    EXPECT_EQ(batched.syncOrDefer("B", "B/THREE.DAT"), 0);
+    EXPECT_EQ(FolderSync::now().syncOrDefer("B", "B/ALONE.DAT"), EIO);
+    EXPECT_EQ(events, std::vector<std::string>{"fsync B"});
+
+    const std::vector<FolderSyncFailure> failures = batch.flush();
+    EXPECT_EQ(events, (std::vector<std::string>{"fsync B", "fsync A", "fsync B"}));
+    // The failure names the first file the flush was for.
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].folder, "B");
+    EXPECT_EQ(failures[0].file, "B/TWO.DAT");
+    EXPECT_EQ(failures[0].errnoValue, EIO);
+    EXPECT_TRUE(batch.flush().empty()) << "a folder flushed is noted no more";
+
+    EXPECT_EQ(batched.syncOrDefer("A", "A/ONE.DAT"), 0);
+    EXPECT_EQ(events.size(), 3u);
+  }
+  // What a batch still held when it went is flushed then.
+  EXPECT_EQ(events, (std::vector<std::string>{"fsync B", "fsync A", "fsync B", "fsync A"}));
 }
 
 }  // namespace

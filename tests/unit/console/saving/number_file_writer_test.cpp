@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/files/file_system_calls.h"
 #include "console/files/number_file_reader.h"
+#include "console/files/own_files.h"
 #include "console/journal/journal_format.h"
 #include "console/text/error_code.h"
 #include "support/error_of.h"
@@ -39,7 +41,7 @@ namespace fs = std::filesystem;
 
 TEST(Writer, WritesLinesOfCommaSeparatedItems) {
   TempFolder folder;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
   writer.writeLine({61, 53, 7, 0});
   writer.writeLine({-1});
   const std::vector<std::int16_t> limits{0, -1, 32767, -32768};
@@ -51,7 +53,7 @@ TEST(Writer, WritesLinesOfCommaSeparatedItems) {
 TEST(Writer, WhatItWritesReadsBack) {
   TempFolder folder;
   {
-    NumberFileWriter writer = NumberFileWriter::open("ROUND.DAT", noVersionsKept());
+    NumberFileWriter writer = NumberFileWriter::open("ROUND.DAT", noVersionsKept(), FolderSync::now());
     for (int i = -32768; i <= 32767; i += 97) writer.writeLine({static_cast<std::int16_t>(i), 0});
     writer.close();
   }
@@ -69,7 +71,7 @@ TEST(Writer, ReplacesALongerFileOnlyAtClose) {
   for (int i = 0; i < 1000; ++i) old += std::to_string(i) + "\r\n";
   folder.write("ZARVDAT1.DAT", old);
 
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
   writer.writeLine({1});
   writer.writeLine({2});
   writer.writeLine({3});
@@ -81,7 +83,7 @@ TEST(Writer, ReplacesALongerFileOnlyAtClose) {
 
 TEST(Writer, NewFileIsHiddenUntilClose) {
   TempFolder folder;
-  NumberFileWriter writer = NumberFileWriter::open("NEW.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("NEW.DAT", noVersionsKept(), FolderSync::now());
   writer.writeLine({5});
   for (const std::string& name : folderNames()) EXPECT_EQ(name.front(), '.') << name;
   writer.close();
@@ -92,11 +94,11 @@ TEST(Writer, WithoutCloseLeavesTheOldFileAndNothingElse) {
   TempFolder folder;
   folder.write("ZARVDAT1.DAT", "9,9\r\n");
   {
-    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
     writer.writeLine({1, 2});
   }
   {
-    NumberFileWriter writer = NumberFileWriter::open("OTHER.DAT", noVersionsKept());
+    NumberFileWriter writer = NumberFileWriter::open("OTHER.DAT", noVersionsKept(), FolderSync::now());
     writer.writeLine({1, 2});
   }
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "9,9\r\n");
@@ -105,7 +107,7 @@ TEST(Writer, WithoutCloseLeavesTheOldFileAndNothingElse) {
 
 TEST(Writer, MovedWriterKeepsOneFile) {
   TempFolder folder;
-  NumberFileWriter first = NumberFileWriter::open("A.DAT", noVersionsKept());
+  NumberFileWriter first = NumberFileWriter::open("A.DAT", noVersionsKept(), FolderSync::now());
   first.writeLine({1});
   NumberFileWriter second = std::move(first);
   second.writeLine({2});
@@ -120,7 +122,7 @@ TEST(Writer, KeepsTheOldPermissionsAndGivesNewFilesTheUmasksOnes) {
   ::chmod("OLD.DAT", 0640);
   const mode_t previousMask = ::umask(027);
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
-    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept());
+    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
     writer.writeLine({2});
     writer.close();
   }
@@ -134,7 +136,7 @@ TEST(Writer, ReplacesTheFileALinkPointsTo) {
   fs::create_directory("real");
   folder.write("real/ROBOT.DAT", "old\r\n");
   fs::create_symlink("real/ROBOT.DAT", "ZARVDAT1.DAT");
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
   writer.writeLine({3});
   writer.close();
   EXPECT_TRUE(fs::is_symlink("ZARVDAT1.DAT"));
@@ -148,10 +150,10 @@ TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
   folder.write("LOCKED.DAT", "1,2,3\r\n");
   ::chmod("LOCKED.DAT", 0444);
   fs::create_directory("FOLDER.DAT");
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("LOCKED.DAT", noVersionsKept()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("locked.dat", noVersionsKept()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("FOLDER.DAT", noVersionsKept()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("MISSING/ZARVDAT1.DAT", noVersionsKept()); }), error::PathNotFound);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("LOCKED.DAT", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("locked.dat", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("FOLDER.DAT", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("MISSING/ZARVDAT1.DAT", noVersionsKept(), FolderSync::now()); }), error::PathNotFound);
   EXPECT_EQ(folder.read("LOCKED.DAT"), "1,2,3\r\n");
   EXPECT_EQ(permissionsOf("LOCKED.DAT"), 0444u);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"FOLDER.DAT", "LOCKED.DAT"}));
@@ -161,7 +163,7 @@ TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
 // Failures of the operating system, made through the seam
 
 void writeTwoLines(const char* name) {
-  NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
   writer.writeLine({1, 2});
   writer.writeLine({3});
   writer.close();
@@ -229,7 +231,7 @@ TEST_P(WriterCloseFailure, LeavesTheOldFileWhole) {
   folder.write("ZARVDAT1.DAT", old);
   ::chmod("ZARVDAT1.DAT", 0640);
   FileSystemCallsOverride seam;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
   for (int line = 0; line < 100; ++line) writer.writeLine({1000, 2000, 3000});
   GetParam().install(seam.calls());
   EXPECT_EQ(errorOf([&] { writer.close(); }), GetParam().expected);
@@ -253,7 +255,7 @@ TEST(WriterWrites, CarryOnAfterShortAndInterruptedWrites) {
   FileSystemCallsOverride seam;
   interruptions = 0;
   seam.calls().write = writeThreeBytesAtATime;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
   writer.writeLine({12345, -32768, 7});
   writer.close();
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "12345,-32768,7\r\n");
@@ -276,7 +278,7 @@ TEST(OpenFailures, MapTheOperatingSystemsReason) {
     failure = c.errnoValue;
     seam.calls().open = failingOpen;
     EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.onRead) << c.errnoValue;
-    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept()); }), c.onWrite) << c.errnoValue;
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now()); }), c.onWrite) << c.errnoValue;
     EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "1\r\n");
     EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
   }
@@ -301,7 +303,7 @@ TEST(NotAPlainFile, ReaderAndWriterRefuseItAtOnce) {
   fs::create_symlink("/dev/null", "NULL.DAT");
   for (const char* name : {"PIPE.DAT", "pipe.dat", "SOCKET.DAT", "ZERO.DAT", "NULL.DAT"}) {
     EXPECT_EQ(errorOf([&] { NumberFileReader::open(name); }), error::PathFileAccessError) << name;
-    EXPECT_EQ(errorOf([&] { NumberFileWriter::open(name, noVersionsKept()); }), error::PathFileAccessError) << name;
+    EXPECT_EQ(errorOf([&] { NumberFileWriter::open(name, noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError) << name;
   }
   ::close(sock);
   EXPECT_EQ(folderNames(),
@@ -469,7 +471,7 @@ TEST(InPlace, NewFileInAFolderThatRefusesNewFilesIsRefused) {
   TempFolder folder;
   FileSystemCallsOverride seam;
   seam.calls().open = refuseNewFiles;
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("NEW.ZRV", noVersionsKept()); }), error::PermissionDenied);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("NEW.ZRV", noVersionsKept(), FolderSync::now()); }), error::PermissionDenied);
   EXPECT_EQ(folderNames(), std::vector<std::string>{});
 }
 
@@ -533,7 +535,7 @@ TEST(InPlace, AFailureLeavesTheOldBytes) {
     pwrites = 0;
     seam.calls().fallocate = fakeReservation;
     seam.calls().pwrite = pwriteUntilFull;
-    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept());
+    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now());
     std::string expected;
     for (std::int16_t line = 0; line < 1000; ++line) {
       writer.writeLine({-1234, line});
@@ -548,6 +550,110 @@ TEST(InPlace, AFailureLeavesTheOldBytes) {
     }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Another user's file in the place of the one read
+
+// The cause in words of what the action raises, or nothing when it raises none.
+std::string_view meaningOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ErrorCode& raised) {
+    return raised.meaning();
+  }
+  return {};
+}
+
+constexpr uid_t Member = 4321;
+
+// A member of a shared folder who takes a file of the user's away and puts one of their
+// own under its name must not get the user's robot in it: another user's file is written
+// into (in place, keeping its owner) only where it is the very file the save read before.
+// A file of the user's own in its place (a checkout since the start) is saved as ever.
+TEST(ReadBefore, AnotherUsersFileIsWrittenIntoOnlyWhereItIsTheFileRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  struct Case {
+    const char* label;
+    uid_t ownerRead;     // of the file read before
+    bool replaced;       // another file stands under the name at the save
+    uid_t ownerAtSave;   // of the file under the name then
+    bool secondName;     // it has one (so it is rewritten in place)
+    bool saved;
+  };
+  const uid_t user = ::geteuid();
+  const Case cases[] = {
+      {"another user's file, the one read: rewritten in place", Member, false, Member, true, true},
+      {"another user's file in the place of the user's", user, true, Member, true, false},
+      {"another user's file in the place of another's", Member, true, Member, true, false},
+      {"another user's file, one name, in the place of the user's", user, true, Member, false, false},
+      {"the user's own file in the place of the one read: replaced", user, true, user, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const StateFolder state;
+    folder.write("ROBOT.ZRV", "7\r\n");
+    ASSERT_EQ(::chown("ROBOT.ZRV", c.ownerRead, c.ownerRead), 0);
+    const FileAndOwner read = fileAndOwnerOf(statOf("ROBOT.ZRV"));
+    if (c.replaced) {
+      // Made before the old one goes, so that it has another inode.
+      folder.write("NEW.ZRV", "the member's own\r\n");
+      fs::rename("NEW.ZRV", "ROBOT.ZRV");
+    }
+    ASSERT_EQ(::chown("ROBOT.ZRV", c.ownerAtSave, c.ownerAtSave), 0);
+    ::chmod("ROBOT.ZRV", 0666);
+    if (c.secondName) fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+    const std::string before = folder.read("ROBOT.ZRV");
+    const ino_t inode = inodeOf("ROBOT.ZRV");
+    const std::vector<std::string> names = folderNames();
+    const std::string_view meaning = meaningOf([&] {
+      NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now(), read);
+      writer.writeLine({1, 2});
+      writer.close();
+    });
+    EXPECT_EQ(folderNames(), names);
+    EXPECT_EQ(statOf("ROBOT.ZRV").st_uid, c.ownerAtSave);
+    if (c.saved) {
+      EXPECT_EQ(meaning, "");
+      EXPECT_EQ(folder.read("ROBOT.ZRV"), "1,2\r\n");
+      if (c.secondName) {
+        EXPECT_EQ(inodeOf("ROBOT.ZRV"), inode);
+      }
+    } else {
+      EXPECT_EQ(meaning, ReplacedSinceStartMeaning);
+      EXPECT_EQ(folder.read("ROBOT.ZRV"), before);
+      EXPECT_EQ(state.journalCount(), 0u);
+    }
+  }
+}
+
+// The rewrite in place opens the file it looked at: another user's file renamed into its
+// place in between is not written into, though no earlier read is known (SAVE, EXPORT).
+int plantBeforeTheRewriteOpens(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0 && (flags & O_ACCMODE) == O_RDWR &&
+      std::string_view(path) == "ROBOT.ZRV") {
+    EXPECT_EQ(::rename("PLANTED.ZRV", "ROBOT.ZRV"), 0);
+  }
+  return systemFileCalls().open(path, flags, mode);
+}
+
+TEST(ReadBefore, AnotherUsersFilePutInPlaceAsTheRewriteOpensIsNotWrittenInto) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  TempFolder folder;
+  const StateFolder state;
+  folder.write("ROBOT.ZRV", "7\r\n");
+  fs::create_hard_link("ROBOT.ZRV", "COPY.ZRV");
+  folder.write("PLANTED.ZRV", "the member's own\r\n");
+  ASSERT_EQ(::chown("PLANTED.ZRV", Member, Member), 0);
+  ::chmod("PLANTED.ZRV", 0666);
+  FileSystemCallsOverride seam;
+  seam.calls().open = plantBeforeTheRewriteOpens;
+  EXPECT_EQ(meaningOf([] { writeTwoLines("ROBOT.ZRV"); }), ReplacedWhileSavedMeaning);
+  EXPECT_EQ(folder.read("ROBOT.ZRV"), "the member's own\r\n");
+  EXPECT_EQ(folder.read("COPY.ZRV"), "7\r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.ZRV", "ROBOT.ZRV"}));
+  EXPECT_EQ(state.journalCount(), 0u);
 }
 
 }  // namespace
