@@ -264,38 +264,53 @@ TEST(ScreenWriter, AGridMoveSendsTheChangedCellsInTheCheapestOrderWithThePenKept
 }
 
 // Whether the unchanged cells between two runs are written over or moved over, and in which
-// order the runs go, is weighed with the pen changes each way costs: where the reset is more
-// than a parameter (as on ansi), going from a bold or blinking pen to a plain one costs the
-// reset and the colours again.
+// order the runs go, is weighed with the pen changes each way costs: joined, the runs go left
+// to right, and a bold or blinking pen that must then turn plain costs a reset (and on a
+// terminal whose reset is more than a parameter, as ansi's, the colours again).
 TEST(ScreenWriter, WritingOverAGapWeighsThePenChangesItNeedsAgainstMovingAndTheOtherOrders) {
   TerminalControls separateReset = xtermControls();
   separateReset.exitAttributes = "\x1b[0;10m";
+  struct Text {
+    int row;
+    int column;
+    const char* text;
+    std::uint8_t color;
+  };
   struct Case {
     const char* name;
     TerminalControls controls;
+    std::vector<Text> before;
+    Text last;  // written last before the move: the pen and the cursor it leaves
+    std::vector<Text> after;
     const char* sent;
   };
   const Case cases[] = {
-      // The old cursor cell first in the bold white pen the terminal has, then back to the
-      // new one: no reset. Left to right over the grey blank would cost a reset (33 bytes).
-      {"reset dear: moved over, the other order", separateReset,
+      // The cursor cell moves left over a grey blank. The old cell first, in the bold white
+      // pen the terminal has, then back to the new one: no reset. Left to right over the
+      // blank costs two (33 bytes).
+      {"a dear reset", separateReset,
+       {{6, 4, " 0 ", 15}, {6, 8, " 0 ", 30}}, {6, 5, "0", 15},
+       {{6, 4, " 0 ", 30}, {6, 8, " 0 ", 15}},
        "\x1b[8G 0 \x1b[4G\x1b[5m\x1b[33m 0 "},
-      {"bold and blink off by parameters: the same order", xtermControls(), "\x1b[8G 0 \x1b[4G\x1b[5;33m 0 "},
+      // The cursor cell moves right onto a one-digit code; the blinking blank between them
+      // stays. Joined over it, the new cell comes last and the grey description then needs
+      // a reset (51 bytes); apart, the new cell goes first in the blinking pen it has.
+      {"bold and blink off by parameters", xtermControls(),
+       {{12, 8, " 235 ", 30}, {12, 13, "6 ", 15}, {23, 1, "GOTO  13, 5", 7}}, {12, 12, " ", 30},
+       {{12, 8, " 235", 15}, {12, 12, " 6 ", 30}, {23, 1, "MOVE (R)   ", 7}},
+       "6 \x1b[8G\x1b[25;37m 235\x1b[23d\r\x1b[22mMOVE (R)   "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenWriter writer(c.controls);
-    // The cursor cell moves from the right cell to the left one, a grey blank between them.
     Frame before(25, 80);
-    put(before, 6, 4, " 0 ", 15);
-    put(before, 6, 8, " 0 ", 30);
+    for (const Text& text : c.before) put(before, text.row, text.column, text.text, text.color);
     Frame start = before;
-    put(start, 6, 4, " 1 ", 15);
+    put(start, c.last.row, c.last.column, "*", c.last.color);
     writer.update(start);
-    writer.update(before);  // the pen bold white, the cursor right of column 6
+    writer.update(before);
     Frame after = before;
-    put(after, 6, 4, " 0 ", 30);
-    put(after, 6, 8, " 0 ", 15);
+    for (const Text& text : c.after) put(after, text.row, text.column, text.text, text.color);
     EXPECT_EQ(writer.update(after), c.sent);
   }
 }
