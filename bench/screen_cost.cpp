@@ -142,6 +142,16 @@ int entryCost(e2e::CursorPosition cursor, const e2e::Cell& pen, const ScreenSnap
          attributeCost(pen, after.at(run.row, run.first), after.colors);
 }
 
+// What going on from run to next costs by writing the cells between them again (next the
+// following run of the same row), up to the pen of next's first cell; unreached where next
+// is not such a run.
+int writingOverCost(const ScreenSnapshot& after, const Run& run, const Run& next) {
+  if (run.row != next.row || run.erases || next.erases || next.first <= run.last) return 1 << 28;
+  const Run gap{run.row, run.last, next.first};
+  return runBytes(after, gap) - characterBytes(after.at(run.row, run.last)) -
+         characterBytes(after.at(run.row, next.first));
+}
+
 // Past the last column the cursor waits on it; an erase leaves it in place.
 e2e::CursorPosition cursorAfter(const ScreenSnapshot& after, const Run& run) {
   if (run.erases) return {run.row, run.first};
@@ -194,8 +204,9 @@ std::vector<Run> withErasedEnd(const std::vector<Run>& runs, RowEnd end, int col
 }
 
 // The changed cells in runs; the unchanged cells between two runs of a row join them where
-// writing them again costs less than moving over them. Each row whose end could be erased
-// instead is named in ends.
+// they are of one look with both and writing them again costs no more than moving over
+// them (the order weighs every other gap). Each row whose end could be erased instead is
+// named in ends.
 std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot& after, int rows,
                              int columns, std::vector<RowEnd>& ends) {
   std::vector<Run> runs;
@@ -207,14 +218,18 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
         runs.back().last = column;
         continue;
       }
+      // A gap in one look throughout costs its characters alone: joined where that is no
+      // more than the motion over it. Any other gap is weighed in the order.
       if (!runs.empty() && runs.back().row == row) {
         Run& last = runs.back();
         const int skip = cursorMotion({row, last.last + 1}, {row, column});
-        const Run joined{row, last.last, column};
-        const int over = runBytes(after, joined) - characterBytes(after.at(row, last.last)) -
-                         characterBytes(after.at(row, column)) -
-                         attributeCost(after.at(row, last.last), after.at(row, column), after.colors);
-        if (over <= skip) {
+        bool oneLook = true;
+        for (int between = last.last + 1; between <= column && oneLook; ++between) {
+          const e2e::Cell& cell = after.at(row, between);
+          oneLook = attributeCost(after.at(row, last.last), cell, after.colors) == 0 &&
+                    characterBytes(cell) == 1;
+        }
+        if (oneLook && column - last.last - 1 <= skip) {
           last.last = column;
           continue;
         }
@@ -231,7 +246,9 @@ std::vector<Run> changedRuns(const ScreenSnapshot& before, const ScreenSnapshot&
 }
 
 // The fewest bytes that write the runs: every order of a few runs, by the set written and
-// the last one (which leaves cursor and pen for the next); row by row for many.
+// the last one (which leaves cursor and pen for the next), a run that follows the one
+// before it in its row reached by moving or by writing the cells between, whichever is
+// cheaper with the pen changes each needs; row by row for many.
 int orderedRunBytes(const ScreenSnapshot& before, const ScreenSnapshot& after,
                     const std::vector<Run>& runs) {
   constexpr std::size_t MaxOrdered = 9;
@@ -246,8 +263,10 @@ int orderedRunBytes(const ScreenSnapshot& before, const ScreenSnapshot& after,
     int total = inside;
     e2e::CursorPosition cursor = before.cursor;
     e2e::Cell pen = before.pen;
-    for (const Run& run : runs) {
-      total += entryCost(cursor, pen, after, run);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Run& run = runs[i];
+      const int entry = entryCost(cursor, pen, after, run);
+      total += i > 0 ? std::min(entry, writingOverCost(after, runs[i - 1], run)) : entry;
       cursor = cursorAfter(after, run);
       pen = penAfter(after, run);
     }
@@ -268,7 +287,9 @@ int orderedRunBytes(const ScreenSnapshot& before, const ScreenSnapshot& after,
       for (std::size_t next = 0; next < count; ++next) {
         if ((set >> next) & 1) continue;
         int& slot = cost[(set | (std::size_t{1} << next)) * count + next];
-        slot = std::min(slot, so + entryCost(cursor, pen, after, runs[next]));
+        int entry = entryCost(cursor, pen, after, runs[next]);
+        if (next == last + 1) entry = std::min(entry, writingOverCost(after, runs[last], runs[next]));
+        slot = std::min(slot, so + entry);
       }
     }
   }

@@ -2,6 +2,7 @@
 // that bring the terminal there.
 #include "console/terminal/screen_writer.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -9,9 +10,10 @@
 
 namespace {
 
-// Up to this many runs the writer tries every order (a grid move has four or five); a
-// larger change goes row by row, where the order matters little.
-constexpr std::size_t MaxOrderedRuns = 7;
+// Up to this many runs the writer tries every order (a grid move has four or five, the
+// edge of a marked block that follows the cursor up to nine); a larger change goes row by
+// row, where the order matters little.
+constexpr std::size_t MaxOrderedRuns = 9;
 constexpr int Unreached = INT_MAX / 2;
 constexpr std::uint8_t Grey = 7;
 
@@ -35,7 +37,17 @@ std::string ScreenWriter::update(const Frame& frame) {
     cursorShown_ = 0;
   }
   const std::vector<Run> runs = changedRuns(frame);
-  for (const std::size_t index : cheapestOrder(frame, runs)) writeRun(out, frame, runs[index]);
+  const std::vector<int> writtenOver = gapsWrittenOver(frame, runs);
+  std::size_t previous = runs.size();
+  for (const std::size_t index : cheapestOrder(frame, runs, writtenOver)) {
+    Run run = runs[index];
+    // Right behind the run before it, where writing the cells between is cheaper.
+    if (previous + 1 == index && writtenOver[previous] < Unreached) {
+      run.first = runs[previous].last + 1;
+    }
+    writeRun(out, frame, run);
+    previous = index;
+  }
   placeCursor(out, frame);
   return out;
 }
@@ -92,24 +104,14 @@ std::vector<ScreenWriter::Run> ScreenWriter::changedRuns(const Frame& frame) {
         runs.push_back(run);
         continue;
       }
-      // Writing the unchanged cells between two runs again may cost less than moving
-      // over them.
+      // Unchanged cells between two runs in the pen of both cost their characters alone
+      // when written again: where that is no more than moving over them the runs join.
+      // A gap that needs a pen change is left to the order, which weighs writing over it
+      // against moving, with the pen changes either way (a reset, say) and the other
+      // orders that moving allows.
       Run& before = runs.back();
-      const CursorPlace after{true, row - 1, before.last};
-      const int skip = motions_.cost(after, row - 1, first - 1);
-      Pen pen = PenChanges::after(lookAt(frame, row, before.last));
-      const Pen direct = pen;
-      int over = 0;
-      for (int between = before.last + 1; between < first; ++between) {
-        const CellLook look = lookAt(frame, row, between);
-        over += static_cast<int>(pens_.change(pen, look).size() +
-                                 characterBytes(frame.at(row, between).character).size());
-        pen = PenChanges::after(look);
-      }
-      const CellLook firstLook = lookAt(frame, row, first);
-      over += static_cast<int>(pens_.change(pen, firstLook).size()) -
-              static_cast<int>(pens_.change(direct, firstLook).size());
-      if (over <= skip) {
+      const int skip = motions_.cost(CursorPlace{true, row - 1, before.last}, row - 1, first - 1);
+      if (samePenThrough(frame, row, before.last, first) && first - before.last - 1 <= skip) {
         before.last = run.last;
       } else {
         runs.push_back(run);
@@ -118,6 +120,40 @@ std::vector<ScreenWriter::Run> ScreenWriter::changedRuns(const Frame& frame) {
     if (runs.size() > rowStart) eraseRowEnd(frame, row, runs, rowStart);
   }
   return runs;
+}
+
+bool ScreenWriter::samePenThrough(const Frame& frame, int row, int last, int first) const {
+  const CellLook look = lookAt(frame, row, last);
+  for (int column = last + 1; column <= first; ++column) {
+    if (lookAt(frame, row, column) != look || frame.at(row, column).character >= 128) return false;
+  }
+  return true;
+}
+
+int ScreenWriter::writingOverCost(const Frame& frame, const Run& run, const Run& next) {
+  Pen pen = penAfter(frame, run);
+  int cost = 0;
+  for (int column = run.last + 1; column < next.first; ++column) {
+    const CellLook look = lookAt(frame, run.row, column);
+    cost += static_cast<int>(pens_.change(pen, look).size() +
+                             characterBytes(frame.at(run.row, column).character).size());
+    pen = PenChanges::after(look);
+  }
+  return cost + static_cast<int>(pens_.change(pen, lookAt(frame, next.row, next.first)).size());
+}
+
+std::vector<int> ScreenWriter::gapsWrittenOver(const Frame& frame, const std::vector<Run>& runs) {
+  std::vector<int> costs(runs.size(), Unreached);
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    const Run& run = runs[i];
+    const Run& next = runs[i + 1];
+    if (run.row != next.row || run.erases || next.erases) continue;
+    const int over = writingOverCost(frame, run, next);
+    if (over <= entryCost(penAfter(frame, run), cursorAfter(frame, run), frame, next)) {
+      costs[i] = over;
+    }
+  }
+  return costs;
 }
 
 void ScreenWriter::eraseRowEnd(const Frame& frame, int row, std::vector<Run>& runs,
@@ -185,8 +221,8 @@ int ScreenWriter::finalCost(const CursorPlace& cursor, const Frame& frame) {
 // Every order of a few runs, by the cost of the runs written so far and the last one
 // (which leaves the cursor and the pen as they are for the next): the cheapest way
 // through them all, the final cursor motion included.
-std::vector<std::size_t> ScreenWriter::cheapestOrder(const Frame& frame,
-                                                     const std::vector<Run>& runs) {
+std::vector<std::size_t> ScreenWriter::cheapestOrder(const Frame& frame, const std::vector<Run>& runs,
+                                                     const std::vector<int>& writtenOver) {
   const std::size_t count = runs.size();
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = i;
@@ -198,6 +234,9 @@ std::vector<std::size_t> ScreenWriter::cheapestOrder(const Frame& frame,
     const CursorPlace cursor = cursorAfter(frame, runs[from]);
     for (std::size_t to = 0; to < count; ++to) {
       if (to != from) between[from][to] = entryCost(pen, cursor, frame, runs[to]);
+    }
+    if (from + 1 < count) {
+      between[from][from + 1] = std::min(between[from][from + 1], writtenOver[from]);
     }
   }
   const std::size_t sets = std::size_t{1} << count;

@@ -73,7 +73,19 @@ class ScreenWriter {
   // Where erasing the end of the row is cheaper than writing its changed cells, the runs of
   // the row end before the blanks and an erasing run blanks them.
   void eraseRowEnd(const Frame& frame, int row, std::vector<Run>& runs, std::size_t rowStart);
-  std::vector<std::size_t> cheapestOrder(const Frame& frame, const std::vector<Run>& runs);
+  // Whether the cells of a row from last to first are all in one look, so that writing
+  // those between needs no pen change.
+  bool samePenThrough(const Frame& frame, int row, int last, int first) const;
+  // What writing the unchanged cells between run and next (next in the same row) costs,
+  // the pen changes included, up to the pen of next's first cell.
+  int writingOverCost(const Frame& frame, const Run& run, const Run& next);
+  // For each run, the cost of going on to the next run of its row by writing the cells
+  // between, where that is no dearer than moving there; unreached otherwise.
+  std::vector<int> gapsWrittenOver(const Frame& frame, const std::vector<Run>& runs);
+  // The order to write the runs in: every order of a few, with the gaps written over
+  // where the next run follows its neighbour; row by row for many.
+  std::vector<std::size_t> cheapestOrder(const Frame& frame, const std::vector<Run>& runs,
+                                         const std::vector<int>& writtenOver);
   // What writing a run costs from the pen and cursor it starts with, and what they are after.
   int entryCost(const Pen& pen, const CursorPlace& cursor, const Frame& frame, const Run& run);
   Pen penAfter(const Frame& frame, const Run& run) const;

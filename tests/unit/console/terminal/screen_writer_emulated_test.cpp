@@ -112,12 +112,16 @@ struct Terminal {
   const char* name;
   int colors;  // 0: direct colours
   bool backColorErase;
+  const char* reset = nullptr;  // the entry's own where none
 };
 
 TEST(ScreenWriterOnAnEmulatedTerminal, EveryUpdateLeavesExactlyTheFrameOnTheScreen) {
   const Terminal terminals[] = {
       {"xterm", 8, true}, {"xterm-256color", 256, true}, {"no erasing in the pen's colour", 8, false},
       {"kitty-direct", 0, true},
+      // A reset that is more than the reset parameter, as ansi's: bold and blink go off by
+      // the reset alone, which a gap written over or an order must pay for.
+      {"a reset of its own", 8, true, "\x1b[0;10m"},
   };
   constexpr int Rows = 25;
   constexpr int Columns = 80;
@@ -125,6 +129,7 @@ TEST(ScreenWriterOnAnEmulatedTerminal, EveryUpdateLeavesExactlyTheFrameOnTheScre
     SCOPED_TRACE(type.name);
     TerminalControls controls = type.colors == 0 ? xtermDirectControls(false) : xtermControls(type.colors);
     controls.backColorErase = type.backColorErase;
+    if (type.reset != nullptr) controls.exitAttributes = type.reset;
     ScreenWriter writer(controls);
     EmulatedTerminal terminal(Rows, Columns);
     std::mt19937 random(20261221);

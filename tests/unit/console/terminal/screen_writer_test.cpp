@@ -263,6 +263,43 @@ TEST(ScreenWriter, AGridMoveSendsTheChangedCellsInTheCheapestOrderWithThePenKept
   EXPECT_EQ(writer.update(move.before), "\x1b[4G 111 \x1b[25;37m121 \x1b[23;7H\x1b[22m1");
 }
 
+// Whether the unchanged cells between two runs are written over or moved over, and in which
+// order the runs go, is weighed with the pen changes each way costs: where the reset is more
+// than a parameter (as on ansi), going from a bold or blinking pen to a plain one costs the
+// reset and the colours again.
+TEST(ScreenWriter, WritingOverAGapWeighsThePenChangesItNeedsAgainstMovingAndTheOtherOrders) {
+  TerminalControls separateReset = xtermControls();
+  separateReset.exitAttributes = "\x1b[0;10m";
+  struct Case {
+    const char* name;
+    TerminalControls controls;
+    const char* sent;
+  };
+  const Case cases[] = {
+      // The old cursor cell first in the bold white pen the terminal has, then back to the
+      // new one: no reset. Left to right over the grey blank would cost a reset (33 bytes).
+      {"reset dear: moved over, the other order", separateReset,
+       "\x1b[8G 0 \x1b[4G\x1b[5m\x1b[33m 0 "},
+      {"bold and blink off by parameters: the same order", xtermControls(), "\x1b[8G 0 \x1b[4G\x1b[5;33m 0 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenWriter writer(c.controls);
+    // The cursor cell moves from the right cell to the left one, a grey blank between them.
+    Frame before(25, 80);
+    put(before, 6, 4, " 0 ", 15);
+    put(before, 6, 8, " 0 ", 30);
+    Frame start = before;
+    put(start, 6, 4, " 1 ", 15);
+    writer.update(start);
+    writer.update(before);  // the pen bold white, the cursor right of column 6
+    Frame after = before;
+    put(after, 6, 4, " 0 ", 30);
+    put(after, 6, 8, " 0 ", 15);
+    EXPECT_EQ(writer.update(after), c.sent);
+  }
+}
+
 TEST(ScreenWriter, ATerminalWithTheCursorAddressAloneGetsItForEveryMove) {
   ScreenWriter writer(addressOnlyControls());
   GridMove move;
