@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -233,17 +234,22 @@ struct EscapeWindowCase {
   const char* name;
   Environment environment;
   const char* entry;  // what the choice entry shows after "12", Esc and "3"
+  std::chrono::milliseconds answerDelay;
 };
 
 class EscapeWindow : public E2eTest, public ::testing::WithParamInterface<EscapeWindowCase> {};
 
 // The harness sends the key after a lone Esc some 150 ms later: within a window of
 // ESCDELAY=1000 that is Alt+3 (refused with the bell), within the usual 40 ms it is not.
+// A terminal that answers 60 ms late makes every frame ask for the status: the answers of
+// the frames of "1" and "2" come between the Esc and the "3", and change nothing.
 TEST_P(EscapeWindow, HonoursEscDelay) {
   const EscapeWindowCase& c = GetParam();
   writeWorkspace(1);
   EditorProcess& editor = startEditor({}, c.environment);
+  editor.delayAnswers(c.answerDelay);
   ASSERT_TRUE(editor.waitForRow(ChoiceRow, "CHOICE?"));
+  ASSERT_TRUE(editor.waitUntil([&] { return editor.answersHeld() == 0; }, "the answer sent"));
   editor.type("12");
   editor.press(Key::Escape);
   editor.type("3");
@@ -251,8 +257,9 @@ TEST_P(EscapeWindow, HonoursEscDelay) {
 }
 
 const EscapeWindowCase EscapeWindowCases[] = {
-    {"Unset", {"ESCDELAY"}, "CHOICE? 3"},
-    {"OneSecond", {"ESCDELAY=1000"}, "CHOICE? 12"},
+    {"Unset", {"ESCDELAY"}, "CHOICE? 3", std::chrono::milliseconds(0)},
+    {"OneSecond", {"ESCDELAY=1000"}, "CHOICE? 12", std::chrono::milliseconds(0)},
+    {"OneSecondWithAnswersBetween", {"ESCDELAY=1000"}, "CHOICE? 12", std::chrono::milliseconds(60)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Delays, EscapeWindow, ::testing::ValuesIn(EscapeWindowCases),

@@ -871,6 +871,10 @@ bool CursesTerminal::readBytes(int timeoutMs) {
 }
 
 void CursesTerminal::feedByte(std::uint8_t byte) {
+  // A status answer right behind a lone Esc is no input: the Esc's window still counts
+  // from the Esc, so that a key typed within it makes Alt and that key all the same.
+  if (byte == 0x1b && inputPending()) escapeBeforeAnswer_ = lastCharacter_;
+  const std::uint64_t answers = decoder_.statusAnswers();
   lastCharacter_ = Clock::now();
   if (utf8Input_) {
     for (const char32_t character : assembler_.feed(byte)) hold(decoder_.feed(character));
@@ -879,6 +883,7 @@ void CursesTerminal::feedByte(std::uint8_t byte) {
     const wint_t wide = btowc(byte);
     hold(decoder_.feed(wide != WEOF ? static_cast<char32_t>(wide) : MalformedByte));
   }
+  if (decoder_.statusAnswers() != answers && inputPending()) lastCharacter_ = escapeBeforeAnswer_;
 }
 
 bool CursesTerminal::inputWaiting(int withinMs) const {

@@ -130,6 +130,8 @@ class CursesTerminal : public Terminal {
   Utf8Assembler assembler_;
   KeyDecoder decoder_;
   Clock::time_point lastCharacter_{};
+  // When the Esc came that a status answer may be right behind.
+  Clock::time_point escapeBeforeAnswer_{};
   // Decoded keys not yet delivered: keys wait here while the window is too small.
   std::deque<KeyText> held_;
   int escapeWindowMs_ = 0;

@@ -232,8 +232,9 @@ std::vector<KeyText> KeyDecoder::feed(char32_t c) {
       } else if (c == 'n' && parameters_ == "0") {
         state_ = State::Ground;
         ++statusAnswers_;
-        // An answer right behind a lone Esc: the Esc was a key of its own.
-        if (alt_) keys.push_back(KeyText(1, Esc));
+        // An answer right behind a lone Esc is no input: the Esc still waits for a key
+        // (Alt and the key) or for its window to run out (the Esc key).
+        if (alt_) state_ = State::Escape;
       } else if (c >= 0x40 && c <= 0x7E) {
         state_ = State::Ground;
         if (KeyText key = finishCsi(c); !key.empty()) keys.push_back(std::move(key));
