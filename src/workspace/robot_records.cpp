@@ -47,7 +47,7 @@ Robot readRobotFile(const std::string& fileName) {
 }
 
 void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper& versions) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now(), std::nullopt);
   writeRobotRecord(writer, robot);
   writer.close();
 }
