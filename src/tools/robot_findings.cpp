@@ -27,25 +27,24 @@ std::string valueText(double value) {
 }
 
 std::string leniencyText(const LenientItem& item, FileKind kind) {
-  const std::string head = "value " + std::to_string(item.item) + " " + quotedItem(item);
   switch (item.kind) {
     case Leniency::NotANumber:
-      return head + " is not a number; read as " + valueText(item.value);
     case Leniency::NotWhole:
-      return head + " is not a whole number; read as " + valueText(item.value);
+      return leniencyStatement(item, "") + "; read as " + valueText(item.value);
     case Leniency::BeyondRange:
-      return head + (kind == FileKind::MaxFile ? " is too large" : " is beyond the 16-bit range") +
+      return (kind == FileKind::MaxFile ? leniencyItem(item) + " is too large"
+                                        : leniencyStatement(item, "")) +
              "; the editor stops at it with error 6";
     case Leniency::MisusedType:
-      return head + " has a misused type character; the editor stops at it with error 13";
+      return leniencyStatement(item, "") + "; the editor stops at it with error 13";
     case Leniency::ValuesAfterEnd:
-      return head + " and what follows the " +
+      return leniencyItem(item) + " and what follows the " +
              (kind == FileKind::MaxFile       ? "robot count"
               : kind == FileKind::BareProgram ? "program"
                                               : "record") +
              " are never read";
   }
-  return head;
+  return leniencyItem(item);
 }
 
 // Each kind of leniency once, at its first item.
@@ -120,6 +119,26 @@ std::string quotedItem(const LenientItem& item) {
   return text;
 }
 
+std::string leniencyItem(const LenientItem& item) {
+  return "value " + std::to_string(item.item) + " " + quotedItem(item);
+}
+
+std::string leniencyStatement(const LenientItem& item, const std::string& endOf) {
+  const std::string head = leniencyItem(item);
+  switch (item.kind) {
+    case Leniency::NotANumber:
+      return head + " is not a number";
+    case Leniency::NotWhole:
+      return head + " is not a whole number";
+    case Leniency::BeyondRange:
+      return head + " is beyond the 16-bit range";
+    case Leniency::MisusedType:
+      return head + " has a misused type character";
+    case Leniency::ValuesAfterEnd:
+      return head + " follows the " + endOf;
+  }
+  return head;
+}
 
 std::vector<Finding> programFindings(const Robot& robot, FileKind kind, int itemsRead,
                                      const std::vector<LenientItem>& report) {

@@ -17,6 +17,13 @@
 // item was longer than the reader kept of it.
 std::string quotedItem(const LenientItem& item);
 
+// The item by its place and in quotes: value 3 "<<<<<<<".
+std::string leniencyItem(const LenientItem& item);
+
+// What the reader would do leniently with the item, in the words of both the check and the
+// merge: value 3 "<<<<<<<" is not a number; a value after the end "follows the " endOf.
+std::string leniencyStatement(const LenientItem& item, const std::string& endOf);
+
 // One line of the report; item orders the lines as the file holds them.
 struct Finding {
   int item;

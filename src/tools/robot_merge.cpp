@@ -12,24 +12,6 @@
 
 namespace {
 
-// Why an item the editor would read leniently makes the file no robot to merge.
-std::string leniencyReason(const LenientItem& item, bool bareProgram) {
-  const std::string head = "value " + std::to_string(item.item) + " " + quotedItem(item);
-  switch (item.kind) {
-    case Leniency::NotANumber:
-      return head + " is not a number";
-    case Leniency::NotWhole:
-      return head + " is not a whole number";
-    case Leniency::BeyondRange:
-      return head + " is beyond the 16-bit range";
-    case Leniency::MisusedType:
-      return head + " has a misused type character";
-    case Leniency::ValuesAfterEnd:
-      return head + " follows the " + (bareProgram ? "program" : "record");
-  }
-  return head;
-}
-
 std::string failureReason(const ErrorCode& failure, int itemsRead, bool bareProgram) {
   std::string reason = "error " + std::to_string(failure.code()) + " (" +
                        std::string(failure.meaning()) + ")";
@@ -74,7 +56,9 @@ MergeSide readMergeSide(NumberFileReader reader, bool bareProgram) {
       return {std::nullopt, failureReason(failure, reader.itemsRead(), bareProgram)};
     }
   }
-  if (!report.empty()) return {std::nullopt, leniencyReason(report.front(), bareProgram)};
+  if (!report.empty()) {
+    return {std::nullopt, leniencyStatement(report.front(), bareProgram ? "program" : "record")};
+  }
   return {robot, {}};
 }
 
