@@ -225,7 +225,7 @@ int restoreVersion(const Request& request) {
       if (failure.code() != error::FileNotFound) throw;
       fileWasThere = false;
     }
-    NumberFileWriter writer = NumberFileWriter::open(name, versions, FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open(name, versions, FolderSync::now(), std::nullopt);
     writer.writeBytes(bytes);
     writer.close();
   } catch (const ErrorCode& failure) {

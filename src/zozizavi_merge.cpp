@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     try {
       // Git's own copy of the file, which it puts in place itself: no version of it is kept.
       VersionKeeper noVersions = keepingNoVersions();
-      NumberFileWriter writer = NumberFileWriter::open(ours, noVersions, FolderSync::now());
+      NumberFileWriter writer = NumberFileWriter::open(ours, noVersions, FolderSync::now(), std::nullopt);
       writer.writeBytes(*merge.bytes);
       writer.close();
     } catch (const ErrorCode& failure) {

@@ -45,7 +45,7 @@ RobotProgram readBareProgramFile(const std::string& fileName) {
 
 void writeBareProgramFile(const std::string& fileName, const RobotProgram& program,
                           VersionKeeper& versions) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now(), std::nullopt);
   writeBareProgram(writer, program);
   writer.close();
 }

@@ -47,7 +47,7 @@ Robot readRobotFile(const std::string& fileName) {
 }
 
 void writeRobotFile(const std::string& fileName, const Robot& robot, VersionKeeper& versions) {
-  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open(fileName, versions, FolderSync::now(), std::nullopt);
   writeRobotRecord(writer, robot);
   writer.close();
 }
@@ -56,9 +56,9 @@ void loadWorkspace(RobotWorkspace& workspace) {
   const int count = workspace.robotCount;
   for (int n = 1; n <= count; ++n) {
     NumberFileReader reader = NumberFileReader::open(workspaceFileName(n));
-    workspace.filesAsRead[n - 1] = reader.fileAndOwner();
+    const std::optional<FileAndOwner> file = reader.fileAndOwner();
     workspace.robot(n) = readRobotFile(std::move(reader));
-    workspace.robotsAsRead[n - 1] = workspace.robot(n);
+    workspace.asRead[n - 1] = RobotAsRead{workspace.robot(n), file};
   }
 }
 
@@ -109,8 +109,10 @@ std::vector<WorkspaceSaveFailure> saveEveryWorkspaceFile(const RobotWorkspace& w
   for (int n = 1; n <= workspace.robotCount; ++n) {
     tryStep(n, failures, [&] {
       if (!quitWritesRobot(workspace, n)) return;
+      const std::optional<RobotAsRead>& read = workspace.asRead[n - 1];
       NumberFileWriter writer = NumberFileWriter::open(
-          workspaceFileName(n), versions, FolderSync::into(batch), workspace.filesAsRead[n - 1]);
+          workspaceFileName(n), versions, FolderSync::into(batch),
+          read ? read->file : std::nullopt);
       writeRobotRecord(writer, workspace.robot(n));
       writer.keepEarlierVersionNow();
       pending.push_back({n, std::move(writer)});

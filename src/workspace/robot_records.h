@@ -46,7 +46,7 @@ void writeRobotFile(const std::string& fileName, const Robot& robot,
                     VersionKeeper& versions);
 
 // Reads robots 1 to workspace.robotCount from their workspace files, and keeps each as
-// read in workspace.robotsAsRead, its file in workspace.filesAsRead.
+// read, with its file, in workspace.asRead.
 void loadWorkspace(RobotWorkspace& workspace);
 
 // A failure of a quit and the robots it may have cost: the one robot whose file the step was

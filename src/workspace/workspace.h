@@ -38,17 +38,21 @@ struct Robot {
   bool operator==(const Robot&) const = default;
 };
 
+// A robot as a workspace file gave it at start, and which file that was.
+struct RobotAsRead {
+  Robot robot;
+  std::optional<FileAndOwner> file;
+};
+
 struct RobotWorkspace {
   // Robots 1 to robotCount are loaded, shown, edited and saved; set once at start.
   int robotCount = 0;
   std::array<Robot, RobotCapacity> robots{};
-  // Each robot as it was read from its workspace file at start (loadWorkspace); none for a
-  // robot no file gave. A robot still equal to it is unchanged: a quit leaves its file as
-  // it is on disk, whatever that holds.
-  std::array<std::optional<Robot>, RobotCapacity> robotsAsRead{};
-  // The workspace file each robot was read from at start: a quit writes a changed robot
-  // into another user's file only where it is still that very file.
-  std::array<std::optional<FileAndOwner>, RobotCapacity> filesAsRead{};
+  // Each robot as it was read from its workspace file at start (loadWorkspace), with the
+  // file it came from; none for a robot no file gave. A robot still equal to it is
+  // unchanged: a quit leaves its file as it is on disk, whatever that holds. A changed one
+  // is written into another user's file only where it is still that very file.
+  std::array<std::optional<RobotAsRead>, RobotCapacity> asRead{};
 
   // n from 1 to robotCount.
   Robot& robot(int n) { return robots[n - 1]; }
@@ -57,7 +61,8 @@ struct RobotWorkspace {
 
 // Whether robot n differs from what its workspace file gave at start.
 inline bool robotChangedSinceStart(const RobotWorkspace& workspace, int n) {
-  return workspace.robotsAsRead[n - 1] != workspace.robot(n);
+  const std::optional<RobotAsRead>& read = workspace.asRead[n - 1];
+  return !read || read->robot != workspace.robot(n);
 }
 
 // Every cell 0 but 61, 53, 7 on row 1 and 17, 1 on row 2.

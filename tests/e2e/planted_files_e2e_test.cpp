@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "team_folder.h"
 
 namespace e2e {
 namespace {
@@ -54,29 +55,13 @@ std::map<std::string, std::string> treeOf(const fs::path& folder) {
   return entries;
 }
 
-// Gives the file or folder (a link itself, not what it points to) its owner in the team's
-// group, and its mode.
-void give(const fs::path& path, uid_t owner, mode_t mode) {
-  EXPECT_EQ(::lchown(path.c_str(), owner, Team), 0) << path;
-  if (!fs::is_symlink(path)) {
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
-  }
-}
-
-class PlantedFiles : public E2eTest {
+class PlantedFiles : public TeamFolderTest<Team> {
  protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
-    if (::access(Setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv";
-  }
-
   // A fresh team folder with the user's workspace, the user's home with a secret in it,
   // and the other user's home.
   void prepare() {
     for (const fs::path& place : {folder(), home_, otherHome_}) fs::remove_all(place);
     fs::create_directory(folder());
-    // The harness's folder above the workspace lets the two users through.
-    fs::permissions(folder().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
     for (const fs::path& place : {home_, otherHome_}) fs::create_directory(place);
     give(home_, Me, 0700);
     give(otherHome_, Other, 0755);
@@ -152,33 +137,33 @@ const Planting Plantings[] = {
     {"a history link to the other's folder",
      [](PlantedFiles&, const fs::path& folder, const fs::path& otherHome, const fs::path&) {
        fs::create_directory(otherHome / "versions");
-       give(otherHome / "versions", Other, 0777);
+       PlantedFiles::give(otherHome / "versions", Other, 0777);
        plantLink(otherHome / "versions", folder / ".zozizavi-history");
-       give(folder / ".zozizavi-history", Other, 0);
+       PlantedFiles::give(folder / ".zozizavi-history", Other, 0);
      },
      "ignored .zozizavi-history: it is a symbolic link", true, false, true, true},
     {"a foreign history folder with a version that links to the secret",
      [](PlantedFiles&, const fs::path& folder, const fs::path&, const fs::path& home) {
        const fs::path history = folder / ".zozizavi-history";
        fs::create_directory(history);
-       give(history, Other, 0777);
+       PlantedFiles::give(history, Other, 0777);
        plantLink(home / "notes.txt", history / PlantedVersion);
-       give(history / PlantedVersion, Other, 0);
+       PlantedFiles::give(history / PlantedVersion, Other, 0);
      },
      "ignored .zozizavi-history: it belongs to user 63001", true, false, true, true},
     {"a file of the other's in the history folder's place",
      [](PlantedFiles&, const fs::path& folder, const fs::path&, const fs::path&) {
        std::ofstream(folder / ".zozizavi-history") << "the other's own file";
-       give(folder / ".zozizavi-history", Other, 0644);
+       PlantedFiles::give(folder / ".zozizavi-history", Other, 0644);
      },
      "ignored .zozizavi-history: it is no folder", true, false, true, true},
     {"a version link planted in the user's own history folder that the group may write",
      [](PlantedFiles&, const fs::path& folder, const fs::path&, const fs::path& home) {
        const fs::path history = folder / ".zozizavi-history";
        fs::create_directory(history);
-       give(history, Me, 0775);
+       PlantedFiles::give(history, Me, 0775);
        plantLink(home / "notes.txt", history / PlantedVersion);
-       give(history / PlantedVersion, Other, 0);
+       PlantedFiles::give(history / PlantedVersion, Other, 0);
      },
      "ignored .zozizavi-history/ZARVDAT1.20200101-000000-000000.DAT: it is a symbolic link",
      false, false, true, false},
@@ -189,9 +174,9 @@ const Planting Plantings[] = {
        ::waitpid(ended, nullptr, 0);
        const fs::path temporary = folder / (".ZARVDAT2.DAT." + std::to_string(ended) + ".0.tmp");
        std::ofstream(temporary) << "the other's own file";
-       give(temporary, Other, 0644);
+       PlantedFiles::give(temporary, Other, 0644);
        // Without the sticky bit the user could remove it: only the check keeps it.
-       give(folder, Other, 02775);
+       PlantedFiles::give(folder, Other, 02775);
      },
      "it belongs to user 63001", true, true, false, false},
 };

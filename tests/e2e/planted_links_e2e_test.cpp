@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "team_folder.h"
 
 namespace e2e {
 namespace {
@@ -26,19 +27,13 @@ constexpr uid_t Member = 64001;
 constexpr gid_t Team = 64000;
 constexpr const char* Notes = "the victim's notes\n";
 
-class PlantedLinks : public E2eTest {
+class PlantedLinks : public TeamFolderTest<Team> {
  protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
-    if (::access(Setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv";
-  }
-
   // The victim's workspace of two robots in a folder the team may write, and in the
   // victim's home: notes, a private robot in a private folder, a robot kept elsewhere.
   void prepare() {
     for (const fs::path& place : {folder(), home_}) fs::remove_all(place);
     fs::create_directories(folder());
-    fs::permissions(folder().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::create_directories(home_ / "private");
     fs::create_directories(home_ / "kept");
     writeWorkspace(2);
@@ -55,13 +50,6 @@ class PlantedLinks : public E2eTest {
   void writeHome(const std::string& name, const std::string& bytes, mode_t mode) {
     std::ofstream(home_ / name, std::ios::binary) << bytes;
     give(home_ / name, Victim, mode);
-  }
-
-  static void give(const fs::path& path, uid_t owner, mode_t mode) {
-    EXPECT_EQ(::lchown(path.c_str(), owner, Team), 0) << path;
-    if (!fs::is_symlink(path)) {
-      EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    }
   }
 
   // The member's symbolic link at name in the workspace, to a file of the victim's home.

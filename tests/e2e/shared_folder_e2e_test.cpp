@@ -18,6 +18,7 @@
 
 #include "console/journal/journal_format.h"
 #include "harness.h"
+#include "team_folder.h"
 #include "support/ended_process.h"
 #include "support/folder_facts.h"
 
@@ -32,12 +33,10 @@ constexpr uid_t Other = 62001;
 constexpr gid_t Team = 62000;
 constexpr const char* AsVictim = "--reuid=62000";
 
-class SharedFolder : public E2eTest {
+class SharedFolder : public TeamFolderTest<Team> {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users of one group";
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
-    fs::permissions(folder().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+    TeamFolderTest::SetUp();
     home_ = folder().parent_path() / "victim-home";
     state_ = home_ / "state";
   }
@@ -60,13 +59,6 @@ class SharedFolder : public E2eTest {
     give(state_, Victim, 0700);
     give(home_, Victim, 0711);
     give(folder(), Victim, 03775);
-  }
-
-  static void give(const fs::path& path, uid_t user, mode_t mode) {
-    ASSERT_EQ(::lchown(path.c_str(), user, Team), 0) << path;
-    if (!fs::is_symlink(path)) {
-      ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    }
   }
 
   std::string journalNameFor(const std::string& name) const {

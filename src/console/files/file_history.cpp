@@ -566,7 +566,7 @@ VersionSizedBytes readVersionSizedBytes(const std::string& path, std::size_t lim
   // A link is followed only by the rule for links, as every read of a data file.
   struct stat info;
   const OpenFile file(
-      openFollowingTrustedLinks(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info));
+      openFollowingTrustedLinks(path, ReadWithoutBlocking, info));
   if (file.get() < 0) raiseFromErrno(errno, FileAccess::Read, path);
   VersionSizedBytes result;
   const int failure = readSized(file.get(), info, limit, result);

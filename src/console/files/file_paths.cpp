@@ -94,6 +94,14 @@ int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& i
   return file.release();
 }
 
+OpenFile openToLookInto(const std::string& name, struct stat& info) {
+  try {
+    return OpenFile(openFollowingTrustedLinks(name, ReadWithoutBlocking, info));
+  } catch (const ErrorCode&) {
+    return OpenFile(-1);
+  }
+}
+
 std::string absolutePathOf(const std::string& path) {
   if (path.starts_with('/')) return path;
   std::string relative = path;

@@ -2,11 +2,14 @@
 // stands for once symbolic links are followed.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "console/files/open_file.h"
 
 // "." for a name without a folder, "/" for a file of the root folder.
 std::string folderOf(const std::string& path);
@@ -36,6 +39,14 @@ bool linksMayLeadTo(const std::vector<uid_t>& linkOwners, const struct stat* tar
 // 75 (ForeignLinkMeaning) raised with name for a link that may not be followed, error 53
 // (DanglingLinkMeaning) for a link of the user's that points to nothing.
 [[nodiscard]] int openFollowingTrustedLinks(const std::string& name, int flags, struct stat& info);
+
+// How a data file is opened to be read: without blocking, as a pipe put in the file's place
+// must not hold the program up.
+constexpr int ReadWithoutBlocking = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The named file opened to read (ReadWithoutBlocking) by openFollowingTrustedLinks, for a
+// look that gives up quietly: a closed OpenFile on any failure, a link refused included.
+OpenFile openToLookInto(const std::string& name, struct stat& info);
 
 // The user's state folder: $XDG_STATE_HOME, else ~/.local/state; empty when neither is
 // known (an absolute path is required, as the base directory rules ask).

@@ -1,26 +1,18 @@
 // The first bytes of a file.
 #include "console/files/file_start.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "console/files/file_paths.h"
 #include "console/files/file_steps.h"
 #include "console/files/file_system_calls.h"
 #include "console/files/open_file.h"
-#include "console/text/error_code.h"
 
 FileStart readFileStart(const std::string& path, std::size_t limit) {
   FileStart start;
   // Nothing through a link the rule for links does not follow.
   struct stat info;
-  int fd = -1;
-  try {
-    fd = openFollowingTrustedLinks(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info);
-  } catch (const ErrorCode&) {
-    return start;
-  }
-  const OpenFile file(fd);
+  const OpenFile file = openToLookInto(path, info);
   if (file.get() < 0) return start;
   if (S_ISREG(info.st_mode)) {
     start.plainFile = true;

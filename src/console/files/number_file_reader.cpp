@@ -239,15 +239,14 @@ NumberFileReader NumberFileReader::open(const std::string& name) {
   auto state = std::make_unique<State>();
   // Without blocking, so that a pipe without a writer cannot hold the program; only a plain
   // file is read (a device such as /dev/zero would never end).
-  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   // The name as typed first: only a name that is not there is looked up in another letter
   // case, so that a file named exactly costs one open and one fstat.
   state->name = name;
   struct stat info;
-  state->fd = openFollowingTrustedLinks(name, Flags, info);
+  state->fd = openFollowingTrustedLinks(name, ReadWithoutBlocking, info);
   if (state->fd < 0 && errno == ENOENT) {
     state->name = resolveFileName(name, FileAccess::Read);
-    if (state->name != name) state->fd = openFollowingTrustedLinks(state->name, Flags, info);
+    if (state->name != name) state->fd = openFollowingTrustedLinks(state->name, ReadWithoutBlocking, info);
     if (state->name == name) errno = ENOENT;
   }
   if (state->fd < 0) raiseFromErrno(errno, FileAccess::Read, state->name);

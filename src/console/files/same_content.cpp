@@ -2,7 +2,6 @@
 // read of no more than those bytes and one more.
 #include "console/files/same_content.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,13 +45,7 @@ bool fileHoldsBytes(const std::string& name, std::string_view bytes) {
   // Without blocking, as a pipe put in the file's place must not hold the program. A link
   // that may not be followed holds nothing of the file's: the save refuses it in words.
   struct stat info;
-  int fd = -1;
-  try {
-    fd = openFollowingTrustedLinks(found, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, info);
-  } catch (const ErrorCode&) {
-    return false;
-  }
-  const OpenFile file(fd);
+  const OpenFile file = openToLookInto(found, info);
   if (file.get() < 0) return false;
   return S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == bytes.size() &&
          readsAs(file.get(), bytes);

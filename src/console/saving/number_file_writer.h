@@ -25,12 +25,14 @@ class NumberFileWriter {
   // (keepingNoVersions() keeps none). The folders of the rename and of the version are
   // flushed as syncs says: FolderSync::now() for a file saved alone, into the batch of a
   // save of many files. readBefore is the file the caller read under that
-  // name earlier, where it knows one (the quit: the workspace file read at start): a file
-  // of another user's that is not that very file is never written into, error 75
-  // (ReplacedSinceStartMeaning), as mayWriteIntoFile says.
+  // name earlier (the quit: the workspace file read at start): a file of another user's
+  // that is not that very file is never written into, error 75 (ReplacedSinceStartMeaning),
+  // as mayWriteIntoFile says. std::nullopt only where the caller read no file of the name
+  // (SAVE and EXPORT to a name typed, a restore, a merge's result); no default, so that a
+  // save of a file read before cannot forget it.
   static NumberFileWriter open(const std::string& name, VersionKeeper& versions,
                                FolderSync syncs,
-                               const std::optional<FileAndOwner>& readBefore = std::nullopt);
+                               const std::optional<FileAndOwner>& readBefore);
   // Starts a file that is made new and never takes the place of another, as a new
   // workspace's: nothing is on disk until close, which makes it as createNewFile does
   // (one hidden file, then its name, and only where no file of the name is there).

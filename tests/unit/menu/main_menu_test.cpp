@@ -320,7 +320,7 @@ TEST_F(MainMenu, ARewriteCutShortIsCompletedAtStartAndNamedOnRow25) {
         }
         return systemFileCalls().unlink(path);
       };
-      NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+      NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
       for (int i = 0; i < 149; ++i) writer.writeLine({5});
       writer.close();
       ::_exit(0);

@@ -56,7 +56,7 @@ TEST(RobotRecord, ReadingBackGivesTheSameRobotAndTheSameBytes) {
   robot.program.at(16, 9) = -32768;
   robot.program.at(4, 5) = 1000;
   {
-    NumberFileWriter writer = NumberFileWriter::open("R.ZRV", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("R.ZRV", noVersionsKept(), FolderSync::now(), std::nullopt);
     writeRobotRecord(writer, robot);
     writer.close();
   }

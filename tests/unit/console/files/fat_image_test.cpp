@@ -189,7 +189,7 @@ TEST_F(FatImage, AnOrdinaryUsersRobotThatGrowsIsSaved) {
     if (::setresgid(62000, 62000, 62000) != 0 || ::setresuid(62000, 62000, 62000) != 0) ::_exit(2);
     ::setenv("XDG_STATE_HOME", "/nonexistent", 1);
     try {
-      NumberFileWriter writer = NumberFileWriter::open("ROBOT.DAT", noVersionsKept(), FolderSync::now());
+      NumberFileWriter writer = NumberFileWriter::open("ROBOT.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
       writer.writeBytes(record(3));
       writer.close();
     } catch (...) {

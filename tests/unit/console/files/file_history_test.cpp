@@ -33,7 +33,7 @@ constexpr std::size_t LargestTestVersion = 1 << 20;
 VersionKeeper keeper{VersionKeeping::BestEffort, LargestTestVersion, {}, {}};
 
 void writeValue(const std::string& name, std::int16_t value) {
-  NumberFileWriter writer = NumberFileWriter::open(name, keeper, FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open(name, keeper, FolderSync::now(), std::nullopt);
   writer.writeLine({value});
   writer.close();
 }

@@ -43,7 +43,7 @@ TEST(ResolveFileName, ReaderAndWriterUseTheFileOfAnyCase) {
   EXPECT_EQ(reader.readInteger(), 4);
   reader.close();
 
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({7});
   writer.close();
   EXPECT_EQ(folderNames(), std::vector<std::string>{"zarvdat1.dat"});
@@ -84,7 +84,7 @@ TEST(FolderScanFailure, RaisesItsErrorAndWritesNothing) {
     FileSystemCallsOverride seam;
     failure = c.errnoValue;
     c.install(seam.calls());
-    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now()); }), c.expected);
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt); }), c.expected);
     EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.expected);
     // The exact name needs no scan.
     EXPECT_EQ(errorOf([] { NumberFileReader::open("zarvdat1.dat"); }), 0);

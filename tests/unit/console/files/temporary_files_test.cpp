@@ -34,7 +34,7 @@ TEST(Temporary, IsReadableByItsOwnerOnlyUntilItTakesItsPlace) {
   const mode_t previousMask = ::umask(0);
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
     SCOPED_TRACE(name);
-    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({2});
     std::vector<std::string> temporaries;
     for (const std::string& entry : folderNames()) {
@@ -61,7 +61,7 @@ TEST(Temporary, NamesCannotBeGuessedAndATakenOneIsNamedAsTheCause) {
     folder.write(".OLD.DAT." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp", "x");
   }
   {
-    NumberFileWriter writer = NumberFileWriter::open("OLD.DAT", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("OLD.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({2});
     writer.close();
   }
@@ -77,7 +77,7 @@ TEST(Temporary, NamesCannotBeGuessedAndATakenOneIsNamedAsTheCause) {
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
     SCOPED_TRACE(name);
     try {
-      NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
+      NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now(), std::nullopt);
       writer.writeLine({3});
       writer.close();
       ADD_FAILURE() << "saved without a temporary";

@@ -198,7 +198,7 @@ TEST(UntrustedJournals, AFileOfAnotherUserUnderTheJournalsNameNeverBlocksASave) 
     ::setenv("XDG_STATE_HOME", state.journals().parent_path().c_str(), 1);
     if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
   }
-  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({61});
   writer.writeLine({17});
   EXPECT_TRUE(writer.close());
@@ -350,7 +350,7 @@ TEST(DeepFolders, NoRewriteInPlaceWhoseJournalCouldNotBeFoundAgain) {
   write(journal.c_str(), "the other's own file");
   handTo(journal, OtherUser);
   try {
-    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeBytes(newBytes);
     writer.close();
     ADD_FAILURE() << "rewritten in place";

@@ -158,7 +158,7 @@ TEST(EndingSignals, AreHeldBackUntilTheRewriteIsDone) {
       ::kill(::getpid(), SIGTERM);
       return systemFileCalls().pwrite(fd, data, size, offset);
     };
-    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({61});
     writer.writeLine({17});
     writer.close();

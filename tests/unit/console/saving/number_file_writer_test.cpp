@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 TEST(Writer, WritesLinesOfCommaSeparatedItems) {
   TempFolder folder;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({61, 53, 7, 0});
   writer.writeLine({-1});
   const std::vector<std::int16_t> limits{0, -1, 32767, -32768};
@@ -53,7 +53,7 @@ TEST(Writer, WritesLinesOfCommaSeparatedItems) {
 TEST(Writer, WhatItWritesReadsBack) {
   TempFolder folder;
   {
-    NumberFileWriter writer = NumberFileWriter::open("ROUND.DAT", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("ROUND.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
     for (int i = -32768; i <= 32767; i += 97) writer.writeLine({static_cast<std::int16_t>(i), 0});
     writer.close();
   }
@@ -71,7 +71,7 @@ TEST(Writer, ReplacesALongerFileOnlyAtClose) {
   for (int i = 0; i < 1000; ++i) old += std::to_string(i) + "\r\n";
   folder.write("ZARVDAT1.DAT", old);
 
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({1});
   writer.writeLine({2});
   writer.writeLine({3});
@@ -83,7 +83,7 @@ TEST(Writer, ReplacesALongerFileOnlyAtClose) {
 
 TEST(Writer, NewFileIsHiddenUntilClose) {
   TempFolder folder;
-  NumberFileWriter writer = NumberFileWriter::open("NEW.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("NEW.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({5});
   for (const std::string& name : folderNames()) EXPECT_EQ(name.front(), '.') << name;
   writer.close();
@@ -94,11 +94,11 @@ TEST(Writer, WithoutCloseLeavesTheOldFileAndNothingElse) {
   TempFolder folder;
   folder.write("ZARVDAT1.DAT", "9,9\r\n");
   {
-    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({1, 2});
   }
   {
-    NumberFileWriter writer = NumberFileWriter::open("OTHER.DAT", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("OTHER.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({1, 2});
   }
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "9,9\r\n");
@@ -107,7 +107,7 @@ TEST(Writer, WithoutCloseLeavesTheOldFileAndNothingElse) {
 
 TEST(Writer, MovedWriterKeepsOneFile) {
   TempFolder folder;
-  NumberFileWriter first = NumberFileWriter::open("A.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter first = NumberFileWriter::open("A.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   first.writeLine({1});
   NumberFileWriter second = std::move(first);
   second.writeLine({2});
@@ -122,7 +122,7 @@ TEST(Writer, KeepsTheOldPermissionsAndGivesNewFilesTheUmasksOnes) {
   ::chmod("OLD.DAT", 0640);
   const mode_t previousMask = ::umask(027);
   for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
-    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now(), std::nullopt);
     writer.writeLine({2});
     writer.close();
   }
@@ -136,7 +136,7 @@ TEST(Writer, ReplacesTheFileALinkPointsTo) {
   fs::create_directory("real");
   folder.write("real/ROBOT.DAT", "old\r\n");
   fs::create_symlink("real/ROBOT.DAT", "ZARVDAT1.DAT");
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({3});
   writer.close();
   EXPECT_TRUE(fs::is_symlink("ZARVDAT1.DAT"));
@@ -150,10 +150,10 @@ TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
   folder.write("LOCKED.DAT", "1,2,3\r\n");
   ::chmod("LOCKED.DAT", 0444);
   fs::create_directory("FOLDER.DAT");
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("LOCKED.DAT", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("locked.dat", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("FOLDER.DAT", noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError);
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("MISSING/ZARVDAT1.DAT", noVersionsKept(), FolderSync::now()); }), error::PathNotFound);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("LOCKED.DAT", noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("locked.dat", noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("FOLDER.DAT", noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PathFileAccessError);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("MISSING/ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PathNotFound);
   EXPECT_EQ(folder.read("LOCKED.DAT"), "1,2,3\r\n");
   EXPECT_EQ(permissionsOf("LOCKED.DAT"), 0444u);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"FOLDER.DAT", "LOCKED.DAT"}));
@@ -163,7 +163,7 @@ TEST(WriterOpen, RefusesReadOnlyFilesAndFolders) {
 // Failures of the operating system, made through the seam
 
 void writeTwoLines(const char* name) {
-  NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open(name, noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({1, 2});
   writer.writeLine({3});
   writer.close();
@@ -231,7 +231,7 @@ TEST_P(WriterCloseFailure, LeavesTheOldFileWhole) {
   folder.write("ZARVDAT1.DAT", old);
   ::chmod("ZARVDAT1.DAT", 0640);
   FileSystemCallsOverride seam;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   for (int line = 0; line < 100; ++line) writer.writeLine({1000, 2000, 3000});
   GetParam().install(seam.calls());
   EXPECT_EQ(errorOf([&] { writer.close(); }), GetParam().expected);
@@ -255,7 +255,7 @@ TEST(WriterWrites, CarryOnAfterShortAndInterruptedWrites) {
   FileSystemCallsOverride seam;
   interruptions = 0;
   seam.calls().write = writeThreeBytesAtATime;
-  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now());
+  NumberFileWriter writer = NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt);
   writer.writeLine({12345, -32768, 7});
   writer.close();
   EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "12345,-32768,7\r\n");
@@ -278,7 +278,7 @@ TEST(OpenFailures, MapTheOperatingSystemsReason) {
     failure = c.errnoValue;
     seam.calls().open = failingOpen;
     EXPECT_EQ(errorOf([] { NumberFileReader::open("ZARVDAT1.DAT"); }), c.onRead) << c.errnoValue;
-    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now()); }), c.onWrite) << c.errnoValue;
+    EXPECT_EQ(errorOf([] { NumberFileWriter::open("ZARVDAT1.DAT", noVersionsKept(), FolderSync::now(), std::nullopt); }), c.onWrite) << c.errnoValue;
     EXPECT_EQ(folder.read("ZARVDAT1.DAT"), "1\r\n");
     EXPECT_EQ(folderNames(), std::vector<std::string>{"ZARVDAT1.DAT"});
   }
@@ -303,7 +303,7 @@ TEST(NotAPlainFile, ReaderAndWriterRefuseItAtOnce) {
   fs::create_symlink("/dev/null", "NULL.DAT");
   for (const char* name : {"PIPE.DAT", "pipe.dat", "SOCKET.DAT", "ZERO.DAT", "NULL.DAT"}) {
     EXPECT_EQ(errorOf([&] { NumberFileReader::open(name); }), error::PathFileAccessError) << name;
-    EXPECT_EQ(errorOf([&] { NumberFileWriter::open(name, noVersionsKept(), FolderSync::now()); }), error::PathFileAccessError) << name;
+    EXPECT_EQ(errorOf([&] { NumberFileWriter::open(name, noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PathFileAccessError) << name;
   }
   ::close(sock);
   EXPECT_EQ(folderNames(),
@@ -471,7 +471,7 @@ TEST(InPlace, NewFileInAFolderThatRefusesNewFilesIsRefused) {
   TempFolder folder;
   FileSystemCallsOverride seam;
   seam.calls().open = refuseNewFiles;
-  EXPECT_EQ(errorOf([] { NumberFileWriter::open("NEW.ZRV", noVersionsKept(), FolderSync::now()); }), error::PermissionDenied);
+  EXPECT_EQ(errorOf([] { NumberFileWriter::open("NEW.ZRV", noVersionsKept(), FolderSync::now(), std::nullopt); }), error::PermissionDenied);
   EXPECT_EQ(folderNames(), std::vector<std::string>{});
 }
 
@@ -535,7 +535,7 @@ TEST(InPlace, AFailureLeavesTheOldBytes) {
     pwrites = 0;
     seam.calls().fallocate = fakeReservation;
     seam.calls().pwrite = pwriteUntilFull;
-    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now());
+    NumberFileWriter writer = NumberFileWriter::open("ROBOT.ZRV", noVersionsKept(), FolderSync::now(), std::nullopt);
     std::string expected;
     for (std::int16_t line = 0; line < 1000; ++line) {
       writer.writeLine({-1234, line});
