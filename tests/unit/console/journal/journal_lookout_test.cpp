@@ -19,14 +19,19 @@ namespace fs = std::filesystem;
 
 constexpr const char* AJournal = ".zozizavi-journal.64768.1234";
 
-TEST(JournalLookout, OnlyAFileThatMayHaveAJournalIsLookedAtForOne) {
-  TempFolder folder;
-  StateFolder state;
+// Two folders with a ROBOT.ZRV each: "plain", and "journal" beside a journal's name.
+void plainAndJournalFolders(TempFolder& folder) {
   fs::create_directory("plain");
   fs::create_directory("journal");
   folder.write("plain/ROBOT.ZRV", "1\r\n");
   folder.write("journal/ROBOT.ZRV", "1\r\n");
   folder.write(std::string("journal/") + AJournal, "");
+}
+
+TEST(JournalLookout, OnlyAFileThatMayHaveAJournalIsLookedAtForOne) {
+  TempFolder folder;
+  StateFolder state;
+  plainAndJournalFolders(folder);
   folder.write("plain/.zozizavi-history", "");  // hidden, but no journal
   ASSERT_EQ(symlink("ROBOT.ZRV", "plain/LINK.ZRV"), 0);
   const struct {
@@ -53,11 +58,7 @@ TEST(JournalLookout, AJournalInTheStateFolderMayBeAnyFilesOwn) {
 TEST(JournalLookout, TheSameNameFromAnotherFolderIsLookedAtAnew) {
   TempFolder folder;
   StateFolder state;
-  fs::create_directory("plain");
-  fs::create_directory("journal");
-  folder.write("plain/ROBOT.ZRV", "1\r\n");
-  folder.write("journal/ROBOT.ZRV", "1\r\n");
-  folder.write(std::string("journal/") + AJournal, "");
+  plainAndJournalFolders(folder);
   ASSERT_EQ(::chdir("plain"), 0);
   EXPECT_FALSE(mayHaveInterruptedRewrite("ROBOT.ZRV"));
   ASSERT_EQ(::chdir("../journal"), 0);
