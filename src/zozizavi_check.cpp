@@ -252,11 +252,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& arguments = line.operands;
   const auto inputs = std::count(arguments.begin(), arguments.end(), "-");
   if (inputs > 1 || (line.has("--mox") && inputs == 0)) {
-    std::cerr << "zozizavi-check: "
-              << (inputs > 1 ? "standard input can be read only once"
-                             : "--mox is for -, standard input")
-              << "\nzozizavi-check: " << Usage << "\n";
-    return Unreadable;
+    const StandardRequest refused = refusedCommandLine(
+        inputs > 1 ? "standard input can be read only once" : "--mox is for -, standard input");
+    return *answerStandardRequest(refused, "zozizavi-check " ZOZIZAVI_VERSION, Usage, printHelp);
   }
 
   Status status = Clean;

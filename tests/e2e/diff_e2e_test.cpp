@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness.h"
 #include "support/program_bytes.h"
 
@@ -359,6 +361,28 @@ TEST_F(Diff, MergeWritesOursOrLeavesItAsItWasAndSaysWhy) {
     EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
     EXPECT_EQ(readFile("O"), c.ours);
   }
+}
+
+// A merge that cannot be written over OURS (its folder is not the user's to write) ends with
+// 2 and the reason, and leaves OURS as it was: git must not take it as merged.
+TEST_F(Diff, MergeThatCannotBeWrittenEndsWithTwoAndOursAsItWas) {
+  const std::string base = robotWith({});
+  writeFiles({{"B", base}, {"T", robotWith({{149, 110}})}});
+  fs::create_directory(folder() / "sides");
+  writeFiles({{"sides/O", robotWith({{13, 3}})}});
+  fs::permissions(folder() / "sides", fs::perms(0555));
+  const std::string asUser = geteuid() == 0 ? std::string(Setpriv) + " --reuid=" +
+                                                  std::to_string(OtherUser) + " --regid=" +
+                                                  std::to_string(OtherUser) + " --clear-groups "
+                                            : "";
+  const CommandResult result = runShell(asUser + "'" + ZOZIZAVI_MERGE_BINARY +
+                                        "' B sides/O T ZARVDAT1.DAT");
+  fs::permissions(folder() / "sides", fs::perms(0755));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(result.err.starts_with(
+      "zozizavi-merge: ZARVDAT1.DAT: the merge cannot be written: error 70 (permission denied)"))
+      << result.err;
+  EXPECT_EQ(readFile("sides/O"), robotWith({{13, 3}}));
 }
 
 // A robot file no reader can read (a short record, an item of zero bytes without end) shows
