@@ -511,7 +511,7 @@ void editProgram(Session& session) {
   console.resetTextMode();
   const EditMode mode = askEditMode(console);
   GridRun run{session, mode, askRobotNumber(session, "FOR WHICH ROBOT"), GridCell{1, 1}};
-  drawScreen(session, run.robot, [](int, int) { return CodeColor; });
+  drawGrid(run);
   const KeyPanel keys = gridKeyPanel(mode);
 
   for (;;) {

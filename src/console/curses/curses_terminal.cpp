@@ -228,9 +228,8 @@ void prepareTakeOver(const TerminalControls& controls, int rows) {
   takeOverSequence += controls.exitInsertMode;
   takeOverSequence += forTheOuterTerminal(AltSendsEscapeOn);
   giveBackExtras = forTheOuterTerminal(AltSendsEscapeBack);
-  const std::string shape = cursorShape(controls);
-  if (!shape.empty()) {
-    takeOverSequence += shape;
+  if (!controls.cursorShape.empty()) {
+    takeOverSequence += controls.cursorShape;
     giveBackExtras += controls.cursorStyleReset;
   }
 }
@@ -612,7 +611,7 @@ void CursesTerminal::present(const TextScreen& screen) {
   if (tooSmall_ && !tookOver) return;
   // A terminal that answers fast has its answer in at once: on a fast link a frame never
   // waits for the next wait for a key.
-  if (statusAsked_ && answersStatus_ && lastAnswerTook_ < SlowAnswer) {
+  if (statusAsked_ && answersStatus() && lastAnswerTook_ < SlowAnswer) {
     awaitAnswer(static_cast<int>(SlowAnswer.count()));
   }
   // Typed-ahead keys, or a link still busy with the frames before: the newest frame waits,
@@ -629,9 +628,9 @@ bool CursesTerminal::linkBehind() {
   // on its way until the answer comes.
   if (statusAsked_ && Clock::now() - statusAskedAt_ > answerGivenUpAfter()) {
     statusAsked_ = false;
-    if (!answersStatus_) ++unansweredRequests_;
+    if (!answersStatus()) ++unansweredRequests_;
   }
-  if (statusAsked_ && answersStatus_) return true;
+  if (statusAsked_ && answersStatus()) return true;
   // A serial line's driver holds what the line has not carried yet.
   int queued = 0;
   if (ioctl(STDOUT_FILENO, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
@@ -662,8 +661,8 @@ void CursesTerminal::send(const Frame& frame) {
 
 bool CursesTerminal::statusRequestWanted() const {
   if (!asksStatus_ || statusAsked_ || givingBack_) return false;
-  if (!answersStatus_ && unansweredRequests_ >= UnansweredRequestsAtMost) return false;
-  if (answersStatus_ && lastAnswerTook_ >= SlowAnswer) return true;
+  if (!answersStatus() && unansweredRequests_ >= UnansweredRequestsAtMost) return false;
+  if (answersStatus() && lastAnswerTook_ >= SlowAnswer) return true;
   return Clock::now() - statusAskedAt_ >= AskEvery || bytesSinceAsked_ >= AskAfterBytes;
 }
 
@@ -674,7 +673,6 @@ CursesTerminal::Clock::duration CursesTerminal::answerGivenUpAfter() const {
 void CursesTerminal::noteStatusAnswers() {
   if (decoder_.statusAnswers() == statusAnswersSeen_) return;
   statusAnswersSeen_ = decoder_.statusAnswers();
-  answersStatus_ = true;
   if (!statusAsked_) return;
   statusAsked_ = false;
   lastAnswerTook_ = Clock::now() - statusAskedAt_;

@@ -64,6 +64,8 @@ class CursesTerminal : public Terminal {
   // Whether the frame about to be sent carries a status request.
   bool statusRequestWanted() const;
   Clock::duration answerGivenUpAfter() const;
+  // Whether the terminal has ever answered a status request.
+  bool answersStatus() const { return statusAnswersSeen_ > 0; }
   // Takes the answers the decoder has counted.
   void noteStatusAnswers();
   // Waits at most withinMs for the answer to the status request on its way.
@@ -106,10 +108,9 @@ class CursesTerminal : public Terminal {
   // How long the last frame's write took to be taken, and when it ended.
   Clock::duration lastWriteTook_{};
   Clock::time_point lastWriteEnded_{};
-  // Status requests: whether the terminal may be asked, whether it has ever answered, the
-  // request on its way (when it went, with how many bytes), how long the last answer took.
+  // Status requests: whether the terminal may be asked, the request on its way (when it
+  // went, with how many bytes), how long the last answer took, how many answers came.
   bool asksStatus_ = false;
-  bool answersStatus_ = false;
   int unansweredRequests_ = 0;
   bool statusAsked_ = false;
   Clock::time_point statusAskedAt_{};

@@ -106,8 +106,9 @@ bool placeNewFile(const std::string& written, const std::string& name) {
 void removeEmptyLeftover(const std::string& name) {
   const std::optional<std::string> found = findEntryIgnoringCase(name);
   struct stat info;
+  // Only the user's own: an empty file of another member of a shared folder is theirs to keep.
   if (found && fileSystemCalls().lstat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      info.st_size == 0) {
+      info.st_size == 0 && info.st_uid == ::geteuid()) {
     fileSystemCalls().unlink(found->c_str());
   }
 }

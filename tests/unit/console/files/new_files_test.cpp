@@ -36,6 +36,20 @@ TEST(NewFiles, LeavesAFileOfTheNameInAnyLetterCase) {
   }
 }
 
+// An empty file left by a run that was killed is made again; an empty file of another user
+// (a member of a shared folder) is theirs and stays.
+TEST(NewFiles, OnlyTheUsersOwnEmptyLeftoverIsRemoved) {
+  TempFolder folder;
+  folder.write("ZARVDAT1.DAT", "");
+  removeEmptyLeftover("ZARVDAT1.DAT");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "ZARVDAT1.DAT"));
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  folder.write("ZARVDAT2.DAT", "");
+  ASSERT_EQ(::chown((folder.path() / "ZARVDAT2.DAT").c_str(), 65534, 65534), 0);
+  removeEmptyLeftover("ZARVDAT2.DAT");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "ZARVDAT2.DAT"));
+}
+
 TEST(NewFiles, ALinkThatPointsNowhereCountsAsAFile) {
   TempFolder folder;
   std::filesystem::create_symlink("elsewhere/MOX.TXT", folder.path() / "MOX.TXT");
